@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -32,7 +33,11 @@
 #include "support/app_fixture.h"
 #include "support/loopback.h"
 #include "support/zolsim_peer.h"
+#include "monitor/monitoring.h"
+#include "telnet/device_editor.h"
 #include "telnet/group_tab.h"
+#include "telnet/transcript.h"
+#include "zolsim/datagram.h"
 #include "real_services.h"
 #include "wait_for.h"
 
@@ -76,19 +81,72 @@ Lines DeviceLines(const std::string& log, int k) {
   return out;
 }
 
+// The simulator's arguments: devices with telnet consoles on free ports,
+// datagrams now and then to udp_port, the consoles' log, and events of the
+// form (device, verb and arguments) from the start.
+std::vector<std::string> SimArgs(int udp_port, int devices, const std::string& telnet_log,
+                                 const std::vector<std::pair<int, std::string>>& events) {
+  std::vector<std::string> args{"--port", std::to_string(udp_port), "--rate", "0.01", "--duration", "300",
+                                "--devices", std::to_string(devices), "--telnet-base", "0",
+                                "--telnet-log", telnet_log};
+  for (const auto& e : events) {
+    args.push_back("--event");
+    args.push_back("0 " + std::to_string(e.first) + " " + e.second);
+  }
+  return args;
+}
+
+// Registers device k of a group with its telnet password and port.
+void RegisterDevice(Grid& table, int k, const std::string& mac_prefix, const std::string& group,
+                    const std::string& password, int port) {
+  table.SetCell(dtcol::MacAddress, k, mac_prefix + ZeroPad(k, 2));
+  table.SetCell(dtcol::DeviceName, k, "機器" + std::to_string(k));
+  table.SetCell(dtcol::GroupName, k, group);
+  table.SetCell(dtcol::ConnectInfo, k,
+                "telnet,127.0.0.1,80," + Scramble(password, 1) + "," + std::to_string(port) + ",0,1,1");
+}
+
+// The result of device k after its date and time.
+std::string ResultOf(const Grid& table, int k) {
+  const std::string& cell = table.Cell(dtcol::GroupSendResult, k);
+  return cell.size() > 20 ? cell.substr(20) : cell;
+}
+
+// The send log file of a run that ended at end ("yyyy/mm/dd hh:nn:ss").
+std::string SendLogFile(const TempDir& dir, const std::string& end) {
+  return dir.File("gs" + end.substr(0, 4) + end.substr(5, 2) + end.substr(8, 2) + end.substr(11, 2) +
+                  end.substr(14, 2) + end.substr(17, 2) + ".log");
+}
+
+// "ファイル指定" with the selected entry, "送信開始" answered Yes: true when
+// the run ended ("送信完了しました") within limit_ms.
+bool SendAndWait(GroupPeer& peer, int limit_ms) {
+  GroupTabView& view = *peer.ui.main().group_tab;
+  view.file_btn->click();
+  if (!peer.app->Form2().group_tab.Panel30.Visible()) return false;
+  peer.boxes.answers = {BoxResult::Yes};
+  peer.ui.mirror().Poll();
+  view.send_btn->click();
+  return WaitFor([&] { return !peer.boxes.shown.empty() && peer.boxes.shown.back().text == "送信完了しました"; },
+                 limit_ms);
+}
+
+Lines BoxTexts(const FakeMessageBoxes& boxes) {
+  Lines texts;
+  for (const auto& b : boxes.shown) texts.push_back(b.text);
+  return texts;
+}
+
 TEST(GroupSendRealPeer, ARunOverEveryKindOfDeviceThroughTheTab) {
   if (ZolSimPath().empty()) GTEST_SKIP() << "no zolsim program";
   TempDir logs;
   const std::string telnet_log = logs.File("telnet.log");
   const int udp_port = FreePort();
   ASSERT_GT(udp_port, 0);
-  auto on = [](int k, const std::string& what) { return "0 " + std::to_string(k) + " " + what; };
-  ZolSim sim(ZolSimPath(), {"--port", std::to_string(udp_port), "--rate", "0.01", "--duration", "300",
-                            "--devices", std::to_string(kDevices), "--telnet-base", "0", "--telnet-log", telnet_log,
-                            "--event", on(kBusy, "fault busy"), "--event", on(kNoBanner, "fault no-banner"),
-                            "--event", on(kSilentMid, "fault silent-mid-script 1"),
-                            "--event", on(kNoAccept, "fault no-accept"), "--event", on(kQm, "type qm"),
-                            "--event", on(kQmBusy, "type qm"), "--event", on(kQmBusy, "fault busy")});
+  ZolSim sim(ZolSimPath(), SimArgs(udp_port, kDevices, telnet_log,
+                                   {{kBusy, "fault busy"}, {kNoBanner, "fault no-banner"},
+                                    {kSilentMid, "fault silent-mid-script 1"}, {kNoAccept, "fault no-accept"},
+                                    {kQm, "type qm"}, {kQmBusy, "type qm"}, {kQmBusy, "fault busy"}}));
   int ports[kDevices + 1] = {0};
   for (int k = 1; k <= kDevices; ++k) {
     if (k != kRefused) {
@@ -104,12 +162,8 @@ TEST(GroupSendRealPeer, ARunOverEveryKindOfDeviceThroughTheTab) {
   GroupTabView& view = *peer.ui.main().group_tab;
   Grid& table = app.Form4().StringGrid1;
   for (int k = 1; k <= kDevices; ++k) {
-    table.SetCell(dtcol::MacAddress, k, "02:5A:3C:00:01:" + ZeroPad(k, 2));
-    table.SetCell(dtcol::DeviceName, k, "機器" + std::to_string(k));
-    table.SetCell(dtcol::GroupName, k, k >= kQm ? "G002 QM" : "G001 本社");
-    table.SetCell(dtcol::ConnectInfo, k,
-                  "telnet,127.0.0.1,80," + Scramble(k == kWrongPassword ? "wrong" : "kelpo", 1) + "," +
-                      std::to_string(ports[k]) + ",0,1,1");
+    RegisterDevice(table, k, "02:5A:3C:00:01:", k >= kQm ? "G002 QM" : "G001 本社",
+                   k == kWrongPassword ? "wrong" : "kelpo", ports[k]);
   }
   f.GrpTimeOut = 2000;
   f.LogDir = peer.dir.path();
@@ -137,19 +191,10 @@ TEST(GroupSendRealPeer, ARunOverEveryKindOfDeviceThroughTheTab) {
   });
   ticker.start(100);
 
-  view.file_btn->click();
-  ASSERT_TRUE(tab.Panel30.Visible());
-  peer.boxes.answers = {BoxResult::Yes};
-  peer.ui.mirror().Poll();
-  view.send_btn->click();
-  ASSERT_TRUE(WaitFor([&] { return !peer.boxes.shown.empty() && peer.boxes.shown.back().text == "送信完了しました"; },
-                      120000));
+  ASSERT_TRUE(SendAndWait(peer, 120000));
   EXPECT_GT(ticks_while_connecting, 0);
 
-  auto result = [&](int k) {
-    const std::string& cell = table.Cell(dtcol::GroupSendResult, k);
-    return cell.size() > 20 ? cell.substr(20) : cell;
-  };
+  auto result = [&](int k) { return ResultOf(table, k); };
   const struct {
     int device;
     const char* result;
@@ -170,12 +215,8 @@ TEST(GroupSendRealPeer, ARunOverEveryKindOfDeviceThroughTheTab) {
   EXPECT_EQ(log.back().substr(9), "終了 [成功 1 失敗 6]");
   const std::string end = f.GrpLastTimeE;
   ASSERT_EQ(end.size(), 19u);
-  const std::string gs = peer.dir.File("gs" + end.substr(0, 4) + end.substr(5, 2) + end.substr(8, 2) +
-                                       end.substr(11, 2) + end.substr(14, 2) + end.substr(17, 2) + ".log");
-  EXPECT_EQ(ReadAll(gs), CrLf(log));
-  Lines texts;
-  for (const auto& b : peer.boxes.shown) texts.push_back(b.text);
-  EXPECT_EQ(texts, (Lines{"G001 本社にコマンド送信します。よろしいですか？\r\rコマンド名称 : 再起動", "送信完了しました"}));
+  EXPECT_EQ(ReadAll(SendLogFile(peer.dir, end)), CrLf(log));
+  EXPECT_EQ(BoxTexts(peer.boxes), (Lines{"G001 本社にコマンド送信します。よろしいですか？\r\rコマンド名称 : 再起動", "送信完了しました"}));
   // The window, once the operator looks at it, shows the end, the new
   // results and the counters.
   f.Show();
@@ -224,6 +265,105 @@ TEST(GroupSendRealPeer, ARunOverEveryKindOfDeviceThroughTheTab) {
   EXPECT_EQ(qm_lines.back(), "bye.");
   EXPECT_NE(std::find(qm_lines.begin(), qm_lines.end(), "say qm"), qm_lines.end());
   EXPECT_TRUE(DeviceLines(text, kNoAccept).empty());
+}
+
+// Consoles that never end their session by themselves in one run among
+// good ones: every session ends within its bound, the good devices succeed,
+// the run writes its log file and the device file, and the console keeps
+// receiving datagrams and showing the progress meanwhile.
+TEST(GroupSendRealPeer, ARunWithConsolesThatNeverEndTheirSessionsEnds) {
+  if (ZolSimPath().empty()) GTEST_SKIP() << "no zolsim program";
+  enum Peer { kFirst = 1, kTrickle, kFlood, kPromptOnClose, kNoRead, kLast, kPeers = kLast };
+  TempDir logs;
+  const std::string telnet_log = logs.File("telnet.log");
+  const int udp_port = FreePort();
+  ASSERT_GT(udp_port, 0);
+  ZolSim sim(ZolSimPath(), SimArgs(udp_port, kPeers, telnet_log,
+                                   {{kTrickle, "fault trickle"}, {kFlood, "fault flood"},
+                                    {kPromptOnClose, "fault prompt-on-close"}, {kNoRead, "fault no-read"}}));
+  int ports[kPeers + 1] = {0};
+  for (int k = 1; k <= kPeers; ++k) ASSERT_GT(ports[k] = sim.TelnetPort(k), 0) << k;
+
+  GroupPeer peer;
+  App& app = *peer.app;
+  MainWindow& f = app.Form2();
+  GroupTab& tab = f.group_tab;
+  GroupTabView& view = *peer.ui.main().group_tab;
+  Grid& table = app.Form4().StringGrid1;
+  for (int k = 1; k <= kPeers; ++k) RegisterDevice(table, k, "02:5A:3C:00:02:", "G001 本社", "kelpo", ports[k]);
+  f.GrpTimeOut = 5000;
+  f.LogDir = peer.dir.path();
+  f.EditUnlocked = true;
+  std::string err;
+  const std::string script = peer.dir.File("script.txt");
+  ASSERT_TRUE(WriteFileAtomic(script, CrLf({"@ZOL", "say one", "say two"}), &err));
+  f.GrpLastData[1] = "確認," + script;
+  tab.grpListRef();
+  app.group_selector().items.Assign({"G001 本社", "G000 未登録グループ"});
+  app.group_selector().SetText("G001 本社");
+  tab.ComboBoxEx2Refill();
+  // Monitoring runs: datagrams keep coming in during the run.
+  app.monitoring().ToolButton1Click();
+  peer.ui.mirror().Poll();
+
+  // Every 100 ms a datagram arrives and what the tab shows is looked at.
+  const sim::Bytes sample = sim::SampleDatagram();
+  const std::string datagram(sample.begin(), sample.end());
+  int received_during_flood = 0;
+  bool progress_seen = false;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const uint64_t before = app.Form4().Memo1.Revision();
+    peer.udp.Deliver(datagram);
+    peer.ui.mirror().Poll();
+    const Memo& log = tab.Memo2;
+    if (!log.Count()) return;
+    const std::string& last = log[log.Count() - 1];
+    if (last.find("ID003 送信中") != std::string::npos && app.Form4().Memo1.Revision() != before) ++received_during_flood;
+    if (last.find("ID003 送信中") != std::string::npos && view.log->toPlainText().contains(QStringLiteral("ID003")))
+      progress_seen = true;
+  });
+  ticker.start(100);
+
+  f.Show();
+  ASSERT_TRUE(SendAndWait(peer, 150000));
+  ticker.stop();
+
+  auto result = [&](int k) { return ResultOf(table, k); };
+  const struct {
+    int device;
+    const char* result;
+  } expected[] = {{kFirst, "○ 正常終了"},  {kTrickle, "× タイムアウト"},      {kFlood, "× タイムアウト"},
+                  {kPromptOnClose, "○ 正常終了"}, {kNoRead, "× 切断"}, {kLast, "○ 正常終了"}};
+  const std::string dat = ReadAll(peer.dir.File("zolyab4.dat"));
+  for (const auto& e : expected) {
+    EXPECT_EQ(result(e.device), e.result) << e.device;
+    EXPECT_NE(dat.find(table.Cell(dtcol::GroupSendResult, e.device)), std::string::npos) << e.device;
+  }
+  const Lines& log = tab.Memo2.All();
+  EXPECT_EQ(log.back().substr(9), "終了 [成功 3 失敗 3]");
+  const std::string end = f.GrpLastTimeE;
+  ASSERT_EQ(end.size(), 19u);
+  EXPECT_EQ(ReadAll(SendLogFile(peer.dir, end)), CrLf(log));
+  EXPECT_EQ(BoxTexts(peer.boxes), (Lines{"監視中の場合、不安定になることがあります。",
+                          "G001 本社にコマンド送信します。よろしいですか？\r\rコマンド名称 : 確認", "送信完了しました"}));
+  peer.ui.mirror().Poll();
+  EXPECT_TRUE(view.send_btn->isEnabled());
+  EXPECT_GT(received_during_flood, 10);
+  EXPECT_TRUE(progress_seen);
+  // The transcript of the flood stayed a bounded tail.
+  EXPECT_LE(app.Form5().Memo2.Count(),
+            Transcript::kMaxLines + Transcript::kSlackLines + 16 * 16384 / Transcript::kLineBytes + 1);
+
+  // The closing command went to each device once.
+  sim.Stop();
+  std::string text;
+  ASSERT_TRUE(ReadFile(telnet_log, &text));
+  const Lines prompt_on_close = DeviceLines(text, kPromptOnClose);
+  EXPECT_EQ(std::count(prompt_on_close.begin(), prompt_on_close.end(), "q"), 1);
+  const Lines first = DeviceLines(text, kFirst);
+  EXPECT_EQ(std::count(first.begin(), first.end(), "q"), 1);
+  app.monitoring().ToolButton2Click();
 }
 
 }  // namespace
