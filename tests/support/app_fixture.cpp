@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "common/files.h"
+#include "console/app.h"
+#include "monitor/icon_view.h"
 
 namespace zol {
 
@@ -46,6 +48,12 @@ AppFixture::AppFixture(const Services& real, const std::string& folder) {
     s.program_path = dir.File(folder + "/zolyab4");
   }
   app = std::make_unique<App>(s);
+  // Every incremental rebuild of the icon view is checked against the plain
+  // one (IconView::ShadowCheck); a difference fails the test.
+  app->icons().ShadowCheck = true;
+  app->icons().OnShadowDifference = [](const std::string& difference) {
+    ADD_FAILURE() << "the incremental road differs from the plain one: " << difference;
+  };
 }
 
 AppFixture::~AppFixture() = default;
