@@ -26,11 +26,12 @@ struct ProgramServices {
   QtPump pump;
   QtTimerHost timers;
   CurlSmtpClient curl;
+  GuiPoster poster;  // the mails' ends back to the GUI thread
   // The mails go out on the sender's own thread, one after the other. At
   // the end it is destroyed after the boxes, so that none stays on the
   // screen, unanswerable, while the last mails go out.
   SmtpSender smtp{[this](const SmtpMail& mail, const std::atomic<bool>& cancel) { return curl.Deliver(mail, &cancel); },
-                  PostToGui, kSmtpMailTimeoutMs};
+                  poster.Poster(), kSmtpMailTimeoutMs};
   QtMessageBoxes boxes;
   QtSound sound;
   QtUdpReceiver udp;
