@@ -13,6 +13,7 @@
 #include "console/device_window.h"
 #include "monitor/change_detection.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 #include "monitor/item_state.h"
 #include "monitor/monitoring.h"
@@ -117,10 +118,10 @@ ViewInputs IconView::Inputs() const {
 
 void IconView::ShownItems(const ItemRow& row, const bool down[8], std::vector<std::pair<int, std::string>>* shown) {
   shown->clear();
-  const std::string& flags = app.Form4().StringGrid1.Cell(dtcol::IconFlags, row.row);
+  const DeviceRow device(app.Form4().StringGrid1, row.row);
   const int outlets = std::min(row.outlets, kOutletSlots);
-  for (int i = 1; i <= outlets && static_cast<size_t>(i) <= flags.size(); ++i) {
-    if (flags[static_cast<size_t>(i - 1)] != '1') continue;
+  for (int i = 1; i <= outlets; ++i) {
+    if (device.IconFlag(i) != '1') continue;  // none past the cell's end
     std::string code = ItemStateOf(row, i);
     const int k = CodeDigit(code, 0, 99);
     const int s = CodeDigit(code, 1, 99);
@@ -388,7 +389,7 @@ void IconView::ListDataNew(int row, int outlet) {
 void IconView::ListDataNew(const ItemRow& row, int outlet, const std::string& code) {
   IconItem icon;
   icon.image = kImageUnknown;
-  icon.caption = CsvFieldView(app.Form4().StringGrid1.Cell(dtcol::OutletNames, row.row), outlet);
+  icon.caption = DeviceRow(app.Form4().StringGrid1, row.row).OutletName(outlet);
   icon.key = ItemKey(row.row, outlet);
   KeyList.push_back(icon.key);
   ListView1.Add(std::move(icon));
