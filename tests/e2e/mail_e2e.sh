@@ -2,7 +2,8 @@
 # zolyab4 under the offscreen platform with mail switched on towards an SMTP
 # sink on 127.0.0.1; zolsim scripts one PING failure per device. Two runs:
 #   plain     one device "ラック1", the subject "ZOL YAB 通知": exactly one mail
-#             whose From, Subject and body are the expected bytes;
+#             whose From, Subject and body are the expected bytes, and whose
+#             body the email package decodes by its Content-Type's charset;
 #   japanese  two devices named "髙橋ラック1" (an IBM-extension kanji) and
 #             "ラック①" (NEC row 13), the subject "ZOL 髙橋① 通知": one mail per
 #             device, every Japanese character at its JIS place, 7-bit, and
@@ -190,7 +191,7 @@ def check_mail(case, eml, env, headers, lines, device, name, group, subject_byte
     check(case + " Subject", headers[b"Subject"], subject_bytes)
     check(case + " Subject as a reader sees it", read_header(headers[b"Subject"]), subject_text)
     check(case + " To", headers[b"To"], b"ops@example.com")
-    check(case + " Content-Type", headers[b"Content-Type"], b"text/plain")
+    check(case + " Content-Type", headers[b"Content-Type"], b"text/plain; charset=ISO-2022-JP")
     if any(b >= 0x80 for b in eml):
         errors.append(case + ": a byte of 0x80 or above in the mail")
     check(case + " body end", lines[-1], b"")
@@ -209,6 +210,12 @@ for eml, env, headers, lines in plain[:1]:
     m = message_from_bytes(eml, policy=policy.default)
     check("plain From as a reader sees it", str(m["From"]), "ZOL 監視 <zol@example.com>")
     check("plain Subject as the email package sees it", str(m["Subject"]), "ZOL YAB 通知")
+    # The body as a mail reader decodes it: by the header's charset.
+    check("plain content type", m.get_content_type(), "text/plain")
+    check("plain charset", m.get_content_charset(), "iso-2022-jp")
+    check("plain body decoded by its charset", m.get_content().splitlines()[1:],
+          ["ID001 ラック1 (G001 グループ1)", "メモ1", "", "3: " + pad("PING 異常", 20) + "<- " + pad("PING 正常", 12) + "PING3",
+           "", "IP Addr  : 127.0.0.1", "MAC Addr : 02:5A:3C:00:00:01"])
 
 japanese = mails("japanese")
 check("japanese mails", len(japanese), 2)
