@@ -7,7 +7,10 @@
 #   japanese  two devices named "髙橋ラック1" (an IBM-extension kanji) and
 #             "ラック①" (NEC row 13), the subject "ZOL 髙橋① 通知": one mail per
 #             device, every Japanese character at its JIS place, 7-bit, and
-#             read back by a reader's decoding to the names and subject.
+#             read back by a reader's decoding to the names and subject;
+#   stalled   the server goes silent after RCPT and the program is ended
+#             meanwhile: the mail fails within the end's drain and standard
+#             error names the device and the step.
 set -uo pipefail
 console=$1 sim=$2 run_folder=$3 sink_script=$4 scrambler=$5
 if ! /usr/bin/python3 -c 'import aiosmtpd' 2>/dev/null; then
@@ -37,7 +40,7 @@ run_case() {
   case_dir=$work/$name
   mkdir -p "$case_dir/sink"
   chmod 700 "$case_dir"
-  /usr/bin/python3 "$sink_script" "$case_dir/sink" >"$case_dir/sink.txt" 2>"$case_dir/sink.err" &
+  /usr/bin/python3 "$sink_script" "$case_dir/sink" "$sink_mode" >"$case_dir/sink.txt" 2>"$case_dir/sink.err" &
   sink_pid=$!
   for _ in $(seq 1 100); do grep -q '^PORT ' "$case_dir/sink.txt" && break; sleep 0.1; done
   local smtp_port
@@ -76,6 +79,17 @@ sys.stdout.buffer.write("\r\n".join(lines).encode("utf-8"))
   for k in $(seq 1 "$devices"); do events+=(--event "2 $k ping 3 abnormal"); done
   "$sim" --port "$port" --devices "$devices" --duration 4 "${events[@]}" >"$case_dir/sim.txt" 2>&1 ||
     fail "zolsim failed: $(cat "$case_dir/sim.txt")"
+  if [ "$sink_mode" != sink ]; then
+    # The mail is under way towards a server that went silent after RCPT:
+    # the program ends now and lets it run out its bound.
+    for _ in $(seq 1 100); do grep -q ' C RCPT' "$case_dir/sink/dialogue.log" 2>/dev/null && break; sleep 0.1; done
+    kill -TERM "$pid"
+    wait "$pid"
+    pid=""
+    kill "$sink_pid" 2>/dev/null && wait "$sink_pid" 2>/dev/null
+    sink_pid=""
+    return
+  fi
   for _ in $(seq 1 50); do [ -f "$case_dir/sink/$devices.eml" ] && break; sleep 0.1; done
   sleep 0.5
   kill -TERM "$pid"
@@ -89,8 +103,18 @@ sys.stdout.buffer.write("\r\n".join(lines).encode("utf-8"))
   [ -f "$case_dir/sink/$((devices + 1)).eml" ] && fail "$name: more than $devices mails"
 }
 
+sink_mode=sink
 run_case plain "ZOL YAB 通知" "ラック1"
 run_case japanese "ZOL 髙橋① 通知" "髙橋ラック1" "ラック①"
+# A mail still under way when the program ends, to a server silent after
+# RCPT: it fails within the end's drain, and standard error names the device
+# and the step.
+sink_mode=stall:RCPT
+run_case stalled "ZOL YAB 通知" "ラック1"
+[ -f "$work/stalled/sink/1.eml" ] && fail "stalled: a mail arrived"
+grep -q "^zolyab4: mail not sent (ID001 ラック1): メールサーバ 127.0.0.1:[0-9]* へメールを送信できません (RCPT TO <ops@example.com>): 10 秒待っても応答がありません\$" \
+  "$work/stalled/console.txt" || fail "stalled: no line on standard error for the unsent mail"
+grep -q ' C QUIT' "$work/stalled/sink/dialogue.log" && fail "stalled: QUIT after the stalled step"
 
 /usr/bin/python3 - "$work" <<'PY' || fail "mail content"
 import base64, re, sys
