@@ -175,7 +175,8 @@ class Dialogue {
         if (!waited.ok) return waited;
         continue;
       }
-      return Step{false, false, n < 0 && errno == EPIPE ? "サーバが接続を切りました" : SystemReason(errno)};
+      if (n == 0 || errno == EPIPE || errno == ECONNRESET) return Step{false, false, "サーバが接続を切りました"};
+      return Step{false, false, SystemReason(errno)};
     }
     return Step{true, false, ""};
   }
