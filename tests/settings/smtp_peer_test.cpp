@@ -232,12 +232,12 @@ TEST(SmtpPeer, SilentServersEndInTheTimeOut) {
 // stalled step the connection is closed at once, without a QUIT to wait
 // for; a refused step is told goodbye without a wait. The error names the
 // phase that failed: 接続, 認証 or 送信. One scripted peer per case, all at
-// once, with small bounds: 1 s for each reply, 0.5 s for the goodbye. Where
+// once, with small bounds: 2 s for each reply, 0.5 s for the goodbye. Where
 // an outcome rests on a server's pace, its answers are far from the bounds
 // either way, so that a loaded machine cannot turn it.
 TEST(SmtpPeer, EveryStepIsBounded) {
   REQUIRE_SMTP_PEER();
-  const long kStep = 1000, kQuit = 500;
+  const long kStep = 2000, kQuit = 500;
   const SocketSmtpClient client(kStep, kQuit);
   struct Case {
     const char* mode;
@@ -261,10 +261,10 @@ TEST(SmtpPeer, EveryStepIsBounded) {
       {"refuse-rcpt", false, false, "送信", "550 5.1.1 No such user", {}},
       {"refuse-greeting:1", false, false, "接続", "554 5.3.2 not now", {}},
       {"drop-data", false, false, "送信", "", {}},
-      // Each of the nine replies 0.6 s late: every one within its bound.
-      {"slow:0.6", true, true, "", "", {}},
-      // The greeting 1.5 s late.
-      {"slow:1.5", false, false, "接続", "time-out", {}},
+      // Each of the nine replies 1 s late: every one within its bound.
+      {"slow:1", true, true, "", "", {}},
+      // The greeting 3.5 s late.
+      {"slow:3.5", false, false, "接続", "time-out", {}},
   };
   std::vector<std::unique_ptr<Sink>> sinks;
   for (const Case& c : cases) {
@@ -300,6 +300,7 @@ TEST(SmtpPeer, EveryStepIsBounded) {
     const std::string log = sinks[k]->File("dialogue.log");
     if (std::string(c.mode).rfind("stall:", 0) == 0 && !c.sent) {
       // One bound, then closed: no QUIT, no second wait.
+      EXPECT_GE(c.seconds, kStep / 1000.0 - 0.1);
       EXPECT_LT(c.seconds, 2 * kStep / 1000.0);
       EXPECT_EQ(log.find("C QUIT"), std::string::npos) << log;
       EXPECT_NE(log.find(" CLOSED"), std::string::npos) << log;
