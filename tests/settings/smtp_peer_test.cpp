@@ -84,8 +84,8 @@ TEST(SmtpPeer, MailFormMessageArrivesByteForByte) {
   Sink sink;
   ASSERT_GT(sink.port(), 0);
   AppFixture f;
-  SocketSmtpClient curl;
-  InlineClient client(curl, f.sim);
+  SocketSmtpClient real;
+  InlineClient client(real, f.sim);
   f.app->services.smtp = &client;
   ConsoleSettings& s = f.app->settings();
   s.MailFrom = "監視システム <zol@example.com>";
@@ -369,13 +369,13 @@ TEST(SmtpPeerSlow, SlowButWorkingServerGetsTheMail) {
 // the error box with the server's reply instead of "送信しました。".
 TEST(SmtpPeer, SettingsDialogTestMail) {
   REQUIRE_SMTP_PEER();
-  SocketSmtpClient curl;
+  SocketSmtpClient real;
   for (const std::string mode : {"sink", "refuse-rcpt"}) {
     SCOPED_TRACE(mode);
     Sink sink(mode);
     ASSERT_GT(sink.port(), 0);
     AppFixture f;
-    InlineClient client(curl, f.sim);
+    InlineClient client(real, f.sim);
     f.app->services.smtp = &client;
     f.app->Start();
     f.sim.Advance(3001);
