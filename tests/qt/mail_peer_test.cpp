@@ -247,7 +247,9 @@ TEST(MailPeer, TheConsoleGoesOnWhileAMailIsSent) {
       EXPECT_LT(end.seconds, kSmtpReplyTimeoutMs / 1000.0 + 1.5);
       const std::string log = peers[k]->File("dialogue.log");
       EXPECT_EQ(log.find("C QUIT"), std::string::npos) << log;
-      if (mode != "no-greeting") EXPECT_NE(log.find(" CLOSED"), std::string::npos) << log;
+      if (mode != "no-greeting") {
+        EXPECT_NE(log.find(" CLOSED"), std::string::npos) << log;
+      }
     }
     if (mode == "stall:RCPT") {
       EXPECT_NE(end.result.error.find("送信できません (RCPT TO <ops@example.com>)"), std::string::npos)
