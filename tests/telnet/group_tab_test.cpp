@@ -97,12 +97,10 @@ TEST_F(GroupTabFixture, FileSpecifiedTestsTheHeaderAndSetsTheScriptType) {
     SCOPED_TRACE(c.script.empty() ? "empty" : c.script[0]);
     tab().cancelbtn();
     boxes.shown.clear();
-    form5().ScriptType = 7;
-    form5().ScriptError = "多重接続切断";
+    group().ScriptType = 7;
     Entry(1, "再起動", Script("s.txt", c.script));
     EXPECT_EQ(tab().grpsendcik(), c.good ? GroupTab::ScriptLoad::Good : GroupTab::ScriptLoad::BadHeader);
-    EXPECT_EQ(form5().ScriptType, c.type);
-    EXPECT_EQ(form5().ScriptError, "");
+    EXPECT_EQ(group().ScriptType, c.type);
     if (c.good) {
       EXPECT_TRUE(boxes.shown.empty());
       EXPECT_EQ(tab().Memo4.All(), c.script);
@@ -353,7 +351,7 @@ TEST_F(GroupTabFixture, EditModeRegistersWhatWasTyped) {
 TEST_F(GroupTabFixture, BrowseLoadsAChosenScriptWithAGoodHeader) {
   tab().BitBtn8Click();
   tab().Edit2.SetText("/before.txt");
-  form5().ScriptType = 0;
+  group().ScriptType = 0;
   // Cancelled, or a file that does not exist: nothing.
   open_dialog.answers = {std::nullopt, dir.File("nope.txt")};
   tab().BitBtn4Click();
@@ -365,7 +363,7 @@ TEST_F(GroupTabFixture, BrowseLoadsAChosenScriptWithAGoodHeader) {
   open_dialog.answers = {qm};
   tab().BitBtn4Click();
   EXPECT_EQ(tab().Edit2.Text(), qm);
-  EXPECT_EQ(form5().ScriptType, 1);
+  EXPECT_EQ(group().ScriptType, 1);
   EXPECT_EQ(tab().Memo4.All(), (Lines{"@qm", "bye"}));
   // A bad one warns and clears the send log; the file and type stay.
   tab().Memo2.Assign({"old log"});
@@ -374,7 +372,7 @@ TEST_F(GroupTabFixture, BrowseLoadsAChosenScriptWithAGoodHeader) {
   EXPECT_EQ(BoxTexts(), Lines{"設定ファイルの1行目に @ZOL を入れてください。"});
   EXPECT_EQ(tab().Memo2.Count(), 0u);
   EXPECT_EQ(tab().Edit2.Text(), qm);
-  EXPECT_EQ(form5().ScriptType, 1);
+  EXPECT_EQ(group().ScriptType, 1);
 }
 
 // --- Sending ---
@@ -395,25 +393,26 @@ TEST_F(SendFixture, QueueHoldsTheCheckedDevicesAndLoadsEachOnesLogin) {
   Register(4, "10.0.0.4", "secret4", "2323");
   CheckTwoFourFive();
   struct Seen {
-    std::string queue, password, port;
+    std::string queue, password;
+    int port;
   };
   std::vector<Seen> seen;
-  telnet.accept = [&](const std::string&, int) {
-    seen.push_back({tab().SendQueue, form5().SessionPassword, form5().SessionPort});
+  telnet.accept = [&](const std::string&, int port) {
+    seen.push_back({tab().SendQueue, engine().Current().password, port});
     return false;
   };
   tab().grpsend();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].queue, "3,1,002,004,005");
   EXPECT_EQ(seen[0].password, "pw");  // decoded
-  EXPECT_EQ(seen[0].port, "23");      // empty port: 23
+  EXPECT_EQ(seen[0].port, 23);        // empty port: 23
   EXPECT_EQ(seen[1].queue, "3,2,002,004,005");
   EXPECT_EQ(seen[2].queue, "3,3,002,004,005");
-  // Operation 0 loads the current device's login; 1 advances, 0 past the end.
+  EXPECT_EQ(seen[1].password, "secret4");
+  EXPECT_EQ(seen[1].port, 2323);
+  // Operation 0 gives the current device; 1 advances, 0 past the end.
   tab().SendQueue = "3,2,002,004,005";
   EXPECT_EQ(tab().GroupQueue(0), 4);
-  EXPECT_EQ(form5().SessionPassword, "secret4");
-  EXPECT_EQ(form5().SessionPort, "2323");
   EXPECT_EQ(tab().GroupQueue(1), 5);
   EXPECT_EQ(tab().SendQueue, "3,3,002,004,005");
   EXPECT_EQ(tab().GroupQueue(1), 0);
@@ -513,7 +512,7 @@ TEST_F(SendFixture, ABadHeaderAtSendTimeStopsTheSend) {
 TEST_F(SendFixture, AQmEntryChosenOnTheTabLeavesSingleSessionsTheirPassword) {
   Entry(2, "QM", Script("qm.txt", {"@qm", "a"}));
   ASSERT_EQ(tab().grpsendcik(), GroupTab::ScriptLoad::Good);
-  ASSERT_EQ(form5().ScriptType, 1);
+  ASSERT_EQ(group().ScriptType, 1);
   tab().cancelbtn();
   struct Case {
     const char* what;
@@ -541,12 +540,12 @@ TEST_F(SendFixture, AQmEntryChosenOnTheTabLeavesSingleSessionsTheirPassword) {
     c.start();
     sim.Advance(30000);
     EXPECT_EQ(telnet.written, c.written);
-    EXPECT_EQ(form5().SessionState, 0);
+    EXPECT_EQ(engine().SessionState, 0);
     EXPECT_EQ(SwitchButtonsBack(), c.buttons_back);
   }
   EXPECT_EQ(BoxTexts().size(), 1u);  // the identity read's confirmation only
   EXPECT_EQ(BoxTexts()[0].rfind("下記の情報を設定に入力しますか？", 0), 0u);
-  EXPECT_EQ(form5().ScriptType, 1);
+  EXPECT_EQ(group().ScriptType, 1);
   // The "@qm" send goes straight from the banner to the prompt.
   dev.script_type = 1;
   telnet.written.clear();
@@ -592,7 +591,7 @@ TEST_F(SendFixture, ARunningSendHoldsBackWhatWouldTakeItsSession) {
   EXPECT_FALSE(tab().BitBtn4.Enabled());
   open_dialog.answers = {Script("other.txt", {"@qm"})};
   tab().BitBtn4Click();
-  EXPECT_EQ(form5().ScriptType, 0);
+  EXPECT_EQ(group().ScriptType, 0);
   tab().BitBtn8Click();
   boxes.answers = {BoxResult::Yes};
   tab().ComboBox1.SetItemIndex(1);
@@ -607,7 +606,7 @@ TEST_F(SendFixture, ARunningSendHoldsBackWhatWouldTakeItsSession) {
   form5().MaskEdit1.SetText("other");
   form5().BitBtn3Click();
   EXPECT_TRUE(form5().BitBtn3.Enabled());
-  EXPECT_EQ(form5().SessionPassword, "pw");  // the running device's login stays
+  EXPECT_EQ(engine().Current().password, "pw");  // the running device's login stays
   const Lines texts = BoxTexts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "グループ送信中のため実行できません。"), 2);
   for (const auto& a : telnet.attempts) EXPECT_NE(a.first, "10.9.9.9");
