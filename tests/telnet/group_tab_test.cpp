@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -14,7 +15,9 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "console/main_window.h"
 #include "console/password_dialog.h"
+#include "console/splash_window.h"
 #include "monitor/monitoring.h"
 #include "telnet/telnet_fixture.h"
 
@@ -621,6 +624,65 @@ TEST_F(SendFixture, ARunningSendHoldsBackWhatWouldTakeItsSession) {
   EXPECT_TRUE(tab().BitBtn5.Enabled());
   form5().BitBtn3Click();
   EXPECT_EQ(telnet.attempts.back().first, "10.9.9.9");
+}
+
+// The console ends while device 3 of a run of four is in its session: the
+// run's record is kept. The send log so far goes into its gs*.log, the
+// finished devices' results are in line 14 of their blocks of the device
+// file, and the device in session and the one not reached are recorded as
+// not sent. No completion box comes on the way out.
+struct EndDuringRunFixture : SendFixture {
+  void EndDuringRun(const std::function<void()>& end) {
+    SetGroupChange(5, "0");
+    tab().grpsendcik();
+    dev.reply_ms = 700;  // a slow link
+    boxes.answers = {BoxResult::Yes};
+    tab().BitBtn5Click();
+    auto in_session = [&](int id) {
+      const Lines log = SendLog();
+      return std::find(log.begin(), log.end(), DeviceIdText(id) + " 接続成功") != log.end();
+    };
+    for (int i = 0; i < 600 && !in_session(3); ++i) sim.Advance(100);
+    ASSERT_TRUE(in_session(3));
+    boxes.shown.clear();
+    end();
+    EXPECT_TRUE(app->Terminated());
+    EXPECT_FALSE(tab().Sending());
+    sim.Advance(60000);  // nothing more happens
+    for (const auto& b : boxes.shown) EXPECT_NE(b.text, "送信完了しました");
+
+    std::string gs;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("gs", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log") gs = e.path().string();
+    }
+    ASSERT_FALSE(gs.empty());
+    Lines log;
+    for (const std::string& l : SplitLines(ReadAll(gs))) log.push_back(l.size() >= 9 ? l.substr(9) : l);
+    for (const char* line : {"ID001 正常終了", "ID002 正常終了", "ID003 中断", "ID004 未送信", "終了 [成功 2 失敗 2]"}) {
+      EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
+    const Lines dat = SplitLines(ReadAll(dir.File("zolyab4.dat")));
+    ASSERT_GE(dat.size(), 80u);
+    auto line14 = [&](int r) { return dat[static_cast<size_t>((r - 1) * 20 + 13)].substr(20); };
+    EXPECT_EQ(line14(1), "○ 正常終了");
+    EXPECT_EQ(line14(2), "○ 正常終了");
+    EXPECT_EQ(line14(3), "× 中断");
+    EXPECT_EQ(line14(4), "× 未送信");
+    EXPECT_EQ(table().Cell(dtcol::GroupSendResult, 5), "");
+    EXPECT_FALSE(telnet.Connected());
+  }
+};
+
+TEST_F(EndDuringRunFixture, TheTraysExitKeepsTheRunsRecord) {
+  EndDuringRun([this] { app->Form1().Exit1Click(); });
+}
+
+TEST_F(EndDuringRunFixture, TheMainWindowsCloseKeepsTheRunsRecord) {
+  EndDuringRun([this] {
+    boxes.answers = {BoxResult::Yes};
+    EXPECT_TRUE(app->Form2().FormClose());
+  });
 }
 
 TEST_F(SendFixture, LeavingSendModeOrChangingTheGroupLetsTheRunGoOn) {
