@@ -173,7 +173,8 @@ void DeviceEditor::Close() {
 
 void DeviceEditor::EndIdentityRead() {
   ++load_no_;
-  app.telnet_session().Abandon(this);
+  // "情報取得" can be asked again.
+  if (app.telnet_session().Abandon(this)) BitBtn3.SetEnabled(true);
 }
 
 void DeviceEditor::BitBtn3Click() {

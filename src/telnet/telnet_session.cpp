@@ -167,15 +167,18 @@ bool TelnetSession::Start(const SessionRequest& request) {
   return true;
 }
 
-void TelnetSession::Abandon(SessionOwner* owner) {
-  if (!running_ || request_.owner != owner) return;
+bool TelnetSession::Abandon(SessionOwner* owner) {
+  if (!running_ || request_.owner != owner) return false;
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
   Timer3.SetEnabled(false);
   SessionState = 0;
   TelnetBuffer.clear();
   SessionEnded();
-  if (IdTelnet1.Connected()) EngineDisconnect();
+  // Also a connection attempt still pending is abandoned: it returns
+  // false, and its start sees the session ended.
+  EngineDisconnect();
+  return true;
 }
 
 void TelnetSession::StartOne(const SessionRequest& r) {
@@ -235,6 +238,11 @@ void TelnetSession::StartOne(const SessionRequest& r) {
 // --- Client notifications ---
 
 void TelnetSession::IdTelnet1Connected() {
+  if (!running_) {
+    // A connection made for a session that has ended meanwhile.
+    EngineDisconnect();
+    return;
+  }
   TimedOut = false;
   Timer1.SetInterval(kConnectTimeOutMs);
   Timer1.SetEnabled(true);

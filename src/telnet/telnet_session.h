@@ -86,8 +86,9 @@ class TelnetSession {
   // session or a group run is under way; false then.
   bool Start(const SessionRequest& request);
   // Ends owner's session, when one runs, without any result: no box, no
-  // question, nothing filled. The connection is closed.
-  void Abandon(SessionOwner* owner);
+  // question, nothing filled. The connection is closed. False when owner
+  // had no session under way.
+  bool Abandon(SessionOwner* owner);
   // Whether a session is under way (from its start to its end).
   bool Busy() const { return running_; }
   // Why another session cannot start now: the device in session.

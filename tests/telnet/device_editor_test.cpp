@@ -655,12 +655,14 @@ TEST_F(EditorFixture, IdentityReadEndsWithTheEditorAndItsDevice) {
     std::string name;
     bool cancel;          // "キャンセル" before another device is loaded
     bool while_question;  // ... while the confirmation is open, else 500 ms after the click
+    bool slow_connect = false;  // the connection takes 3 s to come
   };
   const Case cases[] = {
       {"cancel, then another device's editor", true, false},
       {"another device loaded", false, false},
       {"cancel and another device while the question is open", true, true},
       {"another device while the question is open", false, true},
+      {"cancel while the connection is pending", true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -696,6 +698,17 @@ TEST_F(EditorFixture, IdentityReadEndsWithTheEditorAndItsDevice) {
       sim.Advance(15000);
       boxes.while_open = nullptr;
       ASSERT_EQ(boxes.shown.size(), 1u);  // the question came before the change
+    } else if (c.slow_connect) {
+      telnet.accept = [this](const std::string&, int) {
+        sim.Advance(3000);
+        return true;
+      };
+      sim.Post(500, other_device);
+      form5().BitBtn3Click();
+      telnet.accept = nullptr;
+      sim.Advance(15000);
+      EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+      EXPECT_TRUE(telnet.written.empty());
     } else {
       form5().BitBtn3Click();
       sim.Advance(500);
