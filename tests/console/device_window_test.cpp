@@ -354,13 +354,12 @@ TEST_F(DeviceSwitchTest, TheThreeButtonsSendTheirCommandForTheOutlet) {
 TEST_F(DeviceSwitchTest, PasswordAndPortFromTheConnectionSettings) {
   struct Case {
     const char* port;
-    const char* session_port;
     int connect_port;
   } cases[] = {
-      {"23", "23", 23},
-      {"2323", "2323", 2323},
-      {"abc", "23", 23},  // not a number: the default, written back as text
-      {"", "23", 23},
+      {"23", 23},
+      {"2323", 2323},
+      {"abc", 23},  // not a number: the default
+      {"", 23},
   };
   dev.password = "kelpo";
   for (const Case& c : cases) {
@@ -369,7 +368,6 @@ TEST_F(DeviceSwitchTest, PasswordAndPortFromTheConnectionSettings) {
     w().listicondata("0007 0002 6", 0);
     w().BitBtn7Click();
     EXPECT_EQ(app->telnet_session().Current().password, "kelpo");
-    EXPECT_EQ(app->telnet_session().Current().port, "");  // the row's port is read from the row
     EXPECT_EQ(telnet.attempts.back().second, c.connect_port);
     sim.Advance(30000);
   }

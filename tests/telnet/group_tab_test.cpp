@@ -486,6 +486,23 @@ TEST_F(SendFixture, NoAnswerOrNothingCheckedSendsNothing) {
   EXPECT_FALSE(tab().Sending());
 }
 
+// "送信開始" while an outlet command is under way: refused with a box naming
+// the device in session, before any question; the command ends as asked.
+TEST_F(SendFixture, SendIsRefusedWhileAnOutletCommandRuns) {
+  dev.reply_ms = 700;
+  ASSERT_TRUE(OutletCommand(3, "POF1"));
+  sim.Advance(300);
+  boxes.answers = {BoxResult::Yes};
+  tab().BitBtn5Click();
+  EXPECT_EQ(BoxTexts(), Lines{"ID003 Dev3 と通信中のため実行できません。"});
+  EXPECT_FALSE(tab().Sending());
+  EXPECT_TRUE(tab().BitBtn5.Enabled());
+  sim.Advance(30000);
+  EXPECT_EQ(telnet.written, (Lines{"", "pw", "POF1"}));
+  EXPECT_TRUE(SwitchButtonsBack());
+  EXPECT_EQ(table().Cell(dtcol::GroupSendResult, 2), "");
+}
+
 TEST_F(SendFixture, UnsavedChecksAreLostAtTheSend) {
   tab().grpsendcik();
   tab().CheckListBox1.SetChecked(0, false);  // not saved
