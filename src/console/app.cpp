@@ -1,5 +1,7 @@
 #include "console/app.h"
 
+#include <stdexcept>
+
 #include "console/device_window.h"
 #include "console/chart_window.h"
 #include "console/detail_window.h"
@@ -18,7 +20,30 @@
 
 namespace zol {
 
-App::App(const Services& s) : services(s) {
+namespace {
+
+// The services every run needs: a missing one is a wiring fault of the
+// program (or of a test), found here at once rather than at the first use.
+void CheckServices(const Services& s) {
+  const struct {
+    const void* service;
+    const char* name;
+  } needed[] = {{s.clock, "clock"},   {s.pump, "pump"},   {s.timers, "timers"},
+                {s.boxes, "boxes"},   {s.sound, "sound"}, {s.udp, "udp"},
+                {s.telnet, "telnet"}, {s.shell, "shell"}, {s.open_dialog, "open_dialog"},
+                {s.smtp, "smtp"}};
+  std::string missing;
+  for (const auto& n : needed) {
+    if (n.service) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += n.name;
+  }
+  if (!missing.empty()) throw std::invalid_argument("App: services missing: " + missing);
+}
+
+}  // namespace
+
+App::App(const Services& s) : services((CheckServices(s), s)) {
   form1 = std::make_unique<SplashWindow>(*this);
   form2 = std::make_unique<MainWindow>(*this);
   form3 = std::make_unique<GroupDialog>(*this);

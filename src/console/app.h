@@ -61,6 +61,8 @@ struct Services {
 
 class App {
  public:
+  // Every service must be there: throws std::invalid_argument naming the
+  // missing ones otherwise.
   explicit App(const Services& services);
   ~App();
   App(const App&) = delete;

@@ -145,15 +145,18 @@ void DeviceWindow::BitBtn4Click() {
   const std::string& connect = table.Cell(dtcol::ConnectInfo, row);
   const std::string host = CsvField(connect, 6) == "1" ? table.Cell(dtcol::IpAddress, row) : CsvField(connect, 2);
   std::string port = CsvField(connect, 3);
-  // Nothing to open without a host; the window reports nothing.
+  // Nothing to open without a host; the window reports nothing. A terminal
+  // or browser that could not be started is reported in a box.
+  std::string failure;
   if (CsvField(connect, 1) == "telnet") {
     const std::string params = port == "23" ? host : host + " " + port;
-    if (!host.empty()) app.shell().OpenTelnet(params);
+    if (!host.empty()) failure = app.shell().OpenTelnet(params);
   } else {
     if (port == "80") port.clear();
     const std::string address = "http://" + host + ":" + port;
-    if (!host.empty()) app.shell().OpenAddress(address);
+    if (!host.empty()) failure = app.shell().OpenAddress(address);
   }
+  if (!failure.empty()) app.boxes().Open(failure, BoxKind::Error, nullptr);
 }
 
 void DeviceWindow::Switch(const char* word) {

@@ -33,6 +33,7 @@ ProgramServices::ProgramServices(const std::string& program_path) {
   services.udp = &udp;
   services.telnet = &telnet;
   services.open_dialog = &open_dialog;
+  services.shell = &shell;
   services.smtp = &smtp;
   services.program_path = program_path;
 }
@@ -68,6 +69,7 @@ int RunConsole(int argc, char** argv) {
     return GuardFailed(guard, boxes);
   }
   UseJapaneseFont();
+  UseJapaneseQtTexts();
   QApplication::setWindowIcon(ProgramIcon());
 
   ProgramServices real(ProgramPath());

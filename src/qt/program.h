@@ -11,6 +11,7 @@
 #include "qt/adapters.h"
 #include "qt/app_font.h"
 #include "qt/file_dialogs.h"
+#include "qt/shell.h"
 #include "qt/telnet_client.h"
 
 namespace zol {
@@ -36,6 +37,7 @@ struct ProgramServices {
   QtUdpReceiver udp;
   QtTelnetClient telnet;
   QtFileOpenDialog open_dialog;
+  QtShell shell;
   Services services;
 };
 

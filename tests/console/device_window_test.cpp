@@ -266,6 +266,26 @@ TEST_F(DeviceWindowTest, ConnectOpensTheDevicesConsole) {
   EXPECT_EQ(shell.opened, Lines{"telnet 10.0.0.12"});
 }
 
+TEST_F(DeviceWindowTest, AConsoleThatCannotStartIsReportedInABox) {
+  // The shell's reason goes to the operator as an error box; the window
+  // hides as after any connect and the run goes on.
+  for (const char* connect : {"telnet,10.0.0.7,23,,23,0,1,0", "http,10.0.0.7,8080,,23,0,1,0"}) {
+    SCOPED_TRACE(connect);
+    boxes.shown.clear();
+    boxes.CloseAll();
+    shell.failure = "xterm が見つかりません。";
+    Register(7, connect);
+    w().listicondata("0007 0003 7", 1);
+    w().BitBtn4Click();
+    EXPECT_FALSE(w().Visible());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "xterm が見つかりません。");
+    EXPECT_EQ(boxes.shown[0].kind, BoxKind::Error);
+    EXPECT_EQ(boxes.OpenCount(), 1u);  // no loop of its own: reception goes on
+  }
+  boxes.CloseAll();
+}
+
 TEST_F(DeviceWindowTest, DetailsAndEditOpenTheirWindowsOnTheIdFieldsRow) {
   Register();
 
