@@ -213,6 +213,9 @@ struct SmtpMail {
   std::string sender;                   // envelope sender, a bare address
   std::vector<std::string> recipients;  // envelope recipients, bare addresses
   std::string message;
+  // What the mail is about, for the operator's lines on standard error
+  // ("ID001 ラック1", "test mail"); Shift-JIS.
+  std::string about;
 };
 
 // How the sending of one mail ended: sent when the server accepted the

@@ -14,6 +14,7 @@
 #include "monitor/debug_window.h"
 #include "telnet/device_editor.h"
 #include "telnet/group_tab.h"
+#include "telnet/telnet_session.h"
 #include "settings/message_editor.h"
 #include "settings/settings_dialog.h"
 
@@ -56,6 +57,10 @@ App::App(const Services& s) : services((CheckServices(s), s)) {
   form11 = std::make_unique<ChartWindow>(*this);
   message_editor = std::make_unique<MessageEditor>(*this);
   form14 = std::make_unique<PasswordDialog>(*this);
+  // The transcript of every session is the editor's; its "情報取得" is off
+  // while a session runs.
+  engine = std::make_unique<TelnetSession>(*this, form5->Memo2);
+  engine->OnInfoButton = [this](bool on) { form5->BitBtn3.SetEnabled(on); };
 }
 
 App::~App() = default;
@@ -102,11 +107,15 @@ void App::Start() {
 void App::End() {
   if (!started_ || ended_) return;
   ended_ = true;
+  form2->group_tab.ProgramEnding();
   form2->FormDestroy();
 }
 
 void App::Terminate() {
   terminated_ = true;
+  // A group run keeps its record whichever way the console ends: the main
+  // window's close, the tray's "終了(&Q)", a signal.
+  form2->group_tab.ProgramEnding();
   if (OnTerminate) OnTerminate();
 }
 

@@ -163,10 +163,21 @@ void DeviceWindow::Switch(const char* word) {
   Close();
   btnmask(0);
   const std::string& connect = app.Form4().StringGrid1.Cell(dtcol::ConnectInfo, CurrentRow);
-  DeviceEditor& editor = app.Form5();
-  editor.SessionPassword = Scramble(CsvField(connect, 4), 0);
-  editor.SessionPort = std::to_string(DecimalOr(CsvField(connect, 5), 23));
-  editor.tenletcnt(1, word + Panel6.Caption(), CurrentRow);
+  SessionRequest r;
+  r.mode = 1;
+  r.row = CurrentRow;
+  r.command = word + Panel6.Caption();
+  r.password = Scramble(CsvField(connect, 4), 0);
+  r.owner = this;
+  app.telnet_session().Start(r);
+}
+
+void DeviceWindow::CommandAnswered(const SessionRequest&) { btnmask(2); }
+
+void DeviceWindow::SessionFailed(const SessionRequest& r, const std::string& text, BoxKind kind) {
+  const std::string name = app.Form4().StringGrid1.Cell(dtcol::DeviceName, r.row);
+  app.boxes().Show(text + "\r\r" + DeviceIdText(r.row) + " " + name + " : " + r.command, kind, BoxButtons::Ok);
+  btnmask(2);
 }
 
 void DeviceWindow::BitBtn7Click() { Switch("PON"); }

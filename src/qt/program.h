@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/curl_smtp.h"
+#include "common/smtp_client.h"
 #include "common/posix_clock.h"
 #include "common/smtp_sender.h"
 #include "console/app.h"
@@ -26,13 +26,15 @@ struct ProgramServices {
   PosixClock clock;
   QtPump pump;
   QtTimerHost timers;
-  CurlSmtpClient curl;
+  SocketSmtpClient smtp_client;
   GuiPoster poster;  // the mails' ends back to the GUI thread
   // The mails go out on the sender's own thread, one after the other. At
   // the end it is destroyed after the boxes, so that none stays on the
   // screen, unanswerable, while the last mails go out.
-  SmtpSender smtp{[this](const SmtpMail& mail, const std::atomic<bool>& cancel) { return curl.Deliver(mail, &cancel); },
-                  poster.Poster(), kSmtpMailTimeoutMs};
+  SmtpSender smtp{[this](const SmtpMail& mail, const std::atomic<bool>& cancel) {
+                    return smtp_client.Deliver(mail, &cancel);
+                  },
+                  poster.Poster(), kSmtpDrainMs};
   QtMessageBoxes boxes;
   QtSound sound;
   QtUdpReceiver udp;
