@@ -22,7 +22,9 @@ endfunction()
 # - every test case of a GoogleTest executable as a ctest test of its own,
 # named "<target>/<Suite>.<Case>", labelled with the given labels (so that
 # `ctest -L <label>` and `-LE <label>` pick or leave them), run in
-# ZOL_TEST_WORKDIR when it is set. ctest lists the cases when it starts
+# ZOL_TEST_WORKDIR when it is set. The cases whose "<Suite>.<Case>" matches
+# the regular expression ZOL_SLOW_CASES_<target> (when set) are also
+# labelled slow. ctest lists the cases when it starts
 # (cmake/list_test_cases.cmake), so a build never runs a test program.
 # (GoogleTest's gtest_discover_tests loses the list separators of LABELS and
 # ENVIRONMENT on the way to its test file, hence a listing of our own.)
@@ -44,6 +46,7 @@ set(ZOL_LIST_PREFIX [==[${target}/]==])
 set(ZOL_LIST_WORKDIR [==[${workdir}]==])
 set(ZOL_LIST_TIMEOUT [==[${T_TIMEOUT}]==])
 set(ZOL_LIST_LABELS [==[${target};${T_LABELS}]==])
+set(ZOL_LIST_SLOW [==[${ZOL_SLOW_CASES_${target}}]==])
 set(ZOL_LIST_ENV [==[${env}]==])
 set(ZOL_LIST_OUT [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_cases.cmake]==])
 include([==[${ZOL_CMAKE_DIR}/list_test_cases.cmake]==])

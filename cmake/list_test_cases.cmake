@@ -3,7 +3,7 @@
 # adds each as a test that runs that case alone. The list is made again
 # only when the program is newer than it.
 #   ZOL_LIST_SELF (the include file), ZOL_LIST_EXE, ZOL_LIST_PREFIX, ZOL_LIST_WORKDIR, ZOL_LIST_TIMEOUT,
-#   ZOL_LIST_LABELS, ZOL_LIST_ENV (lists), ZOL_LIST_OUT (the file of tests)
+#   ZOL_LIST_LABELS, ZOL_LIST_ENV (lists), ZOL_LIST_SLOW (a regular expression), ZOL_LIST_OUT (the file of tests)
 if(NOT EXISTS "${ZOL_LIST_EXE}")
   add_test("${ZOL_LIST_PREFIX}NOT_BUILT" "${ZOL_LIST_EXE}")
   return()
@@ -26,11 +26,15 @@ if(NOT EXISTS "${ZOL_LIST_OUT}" OR NOT "${ZOL_LIST_OUT}" IS_NEWER_THAN "${ZOL_LI
     elseif(suite AND line MATCHES "^  ([A-Za-z_0-9/]+)")
       set(case "${suite}.${CMAKE_MATCH_1}")
       set(name "${ZOL_LIST_PREFIX}${case}")
+      set(labels "${ZOL_LIST_LABELS}")
+      if(ZOL_LIST_SLOW AND case MATCHES "${ZOL_LIST_SLOW}")
+        list(APPEND labels slow)
+      endif()
       string(APPEND script
         "add_test([==[${name}]==] [==[${ZOL_LIST_EXE}]==] [==[--gtest_filter=${case}]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${ZOL_LIST_WORKDIR}]==]"
         " TIMEOUT ${ZOL_LIST_TIMEOUT} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]"
-        " LABELS \"${ZOL_LIST_LABELS}\" ENVIRONMENT \"${ZOL_LIST_ENV}\")\n")
+        " LABELS \"${labels}\" ENVIRONMENT \"${ZOL_LIST_ENV}\")\n")
       if(case MATCHES "(^|[./])DISABLED_")
         string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
       endif()
