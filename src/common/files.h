@@ -36,6 +36,12 @@ bool ReadFile(const std::string& path, std::string* bytes);
 // old file is untouched and err receives the system's reason.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* err);
 
+// WriteFileAtomic without flushing to disk: a reader (and a crash of the
+// program) sees the old or the new content, never part of it; a crash of the
+// system may leave either, or an empty file. For files replaced very often
+// whose loss costs little (the capture files).
+bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* err);
+
 // Opens path for appending, adds text and closes it again. The text goes in
 // whole or not at all: a write that stops short is cut back off. Every error
 // is ignored (log writers lose the line).
