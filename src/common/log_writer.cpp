@@ -174,7 +174,7 @@ uint64_t LogWriter::Waiting() const {
   if (!thread_.joinable() && !abandoned_) return 0;
   Core& c = *core_;
   std::lock_guard<std::mutex> lock(c.mutex);
-  return c.lines.load(std::memory_order_relaxed) + block_lines_ + c.order.size() + (c.busy ? 1 : 0);
+  return c.lines.load(std::memory_order_relaxed) + block_lines_ + c.order.size() + (c.replacing ? 1 : 0);
 }
 
 bool LogWriter::Drain(int timeout_ms) {
@@ -202,7 +202,7 @@ LogWriter::Unwritten LogWriter::Finish(int timeout_ms) {
     c.stop = true;
     if (!drained) {
       left.lines = c.lines.load(std::memory_order_relaxed);
-      left.files = c.order.size() + (c.busy ? 1 : 0);
+      left.files = c.order.size() + (c.replacing ? 1 : 0);
     }
   }
   c.work.notify_one();
@@ -296,10 +296,12 @@ void LogWriter::Core::Run() {
       std::string name = std::move(order.front());
       order.pop_front();
       auto node = replaces.extract(name);
+      replacing = true;
       lock.unlock();
       if (pass) pass();
       ReplaceNow(name, node.mapped());
       lock.lock();
+      replacing = false;
     }
     busy = false;
     idle.notify_all();

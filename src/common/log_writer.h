@@ -151,7 +151,8 @@ class LogWriter {
     std::unordered_map<std::string, Pending> replaces;
     std::vector<std::string> spare;  // emptied block buffers
     std::vector<std::string> errors;
-    bool busy = false;
+    bool busy = false;       // the writer works (the lines count until written)
+    bool replacing = false;  // ... on a replacement (no longer in order)
     bool stop = false;
     bool sleeping = false;
     std::function<void()> gate;
