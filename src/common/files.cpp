@@ -190,8 +190,8 @@ void AppendToFile(const std::string& path, const std::string& text) {
   ::close(fd);
 }
 
-AppendFiles::AppendFiles(size_t capacity, bool watch_folders, LineWriter::Helper helper)
-    : max_capacity_(capacity ? capacity : kMaxCapacity), watch_folders_(watch_folders), writer_(helper) {
+AppendFiles::AppendFiles(size_t capacity, bool watch_folders, LineWriter::Helper helper, bool patient)
+    : max_capacity_(capacity ? capacity : kMaxCapacity), watch_folders_(watch_folders), writer_(helper, patient) {
   capacity_ = MeasuredCapacity();
 }
 

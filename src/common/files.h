@@ -104,8 +104,10 @@ class AppendFiles {
   // looked up before each write, as where inotify cannot be had. helper:
   // whether the lines of a Batch may be written by a helper thread while
   // the caller goes on (LineWriter); they are all in when the Batch ends.
+  // patient: a Batch's end waits for the helper's line however long its
+  // write takes (LineWriter's patient; on a thread that may wait on files).
   explicit AppendFiles(size_t capacity = 0, bool watch_folders = true,
-                       LineWriter::Helper helper = LineWriter::Helper::Off);
+                       LineWriter::Helper helper = LineWriter::Helper::Off, bool patient = false);
   ~AppendFiles();
   AppendFiles(const AppendFiles&) = delete;
   AppendFiles& operator=(const AppendFiles&) = delete;

@@ -141,7 +141,7 @@ class LogWriter {
   // What the caller and the writer thread share; held by both, so a writer
   // held up past the end still has it.
   struct Core {
-    explicit Core(LineWriter::Helper helper) : files(0, true, helper) {}
+    explicit Core(LineWriter::Helper helper) : files(0, true, helper, true) {}
     std::mutex mutex;
     std::condition_variable work;  // the writer's
     std::condition_variable idle;  // the caller's (Drain)

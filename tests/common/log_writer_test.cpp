@@ -59,7 +59,9 @@ TEST(LogWriterTest, HeldUpWriterKeepsEveryLineInOrderAndTheCallerGoesOn) {
       }
     }
     longest_us = std::max(longest_us, NowUs() - start);
-    if (round == 0) ASSERT_TRUE(gate.WaitHeld());
+    if (round == 0) {
+      ASSERT_TRUE(gate.WaitHeld());
+    }
   }
   EXPECT_GT(writer.Waiting(), 0u);
   EXPECT_EQ(Slurp(dir.File("d0.csv")), "");  // nothing went past the held-up writer
