@@ -20,6 +20,7 @@
 #include "monitor/debug_window.h"
 #include "monitor/device_table.h"
 #include "monitor/system_log.h"
+#include "telnet/group_tab.h"
 #include "support/app_fixture.h"
 #include "support/datagram_hex.h"
 #include "support/stall_gate.h"
@@ -198,6 +199,25 @@ TEST(LogStallTest, LinesLostToAStallAreCountedInOneBoxOnceTheFolderAnswers) {
   f.boxes.CloseAll();
   f.sim.Advance(1000);
   EXPECT_EQ(f.boxes.OpenCount(), 0u);
+}
+
+// A group send log that cannot be written: its error box comes from the
+// writer's report on the 500 ms clock, with the path and the system's reason.
+TEST(LogStallTest, AGroupSendLogThatCannotBeWrittenShowsItsErrorBox) {
+  AppFixture f;
+  MainWindow& w = f.app->Form2();
+  w.system_log.log_files.SetMode(LogWriter::Mode::Thread);
+  w.Timer5.SetEnabled(true);
+  w.LogDir = f.dir.File("gone");
+  f.sim.SetNow(DateTime{2026, 12, 10, 12, 0, 0});
+  EXPECT_TRUE(f.app->group_tab().GroupSendLogSave(f.sim.Now()));
+  ASSERT_TRUE(w.system_log.log_files.Drain(10000));
+  EXPECT_EQ(f.boxes.OpenCount(), 0u);  // not before the clock's turn
+  f.sim.Advance(500);
+  ASSERT_EQ(f.boxes.OpenCount(), 1u);
+  const std::string path = f.dir.File("gone") + "/gs20261210120000.log: ";
+  EXPECT_EQ(f.boxes.OpenText(0).substr(0, path.size()), path);
+  EXPECT_GT(f.boxes.OpenText(0).size(), path.size());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ the tab's "ファイル指定"); the screenshots show where they landed.
 Everything goes to 127.0.0.1 only and every step is bounded in time; only the
 processes it started are stopped; the run folder is removed unless --keep.
 
-Usage: table_load.py --display :280 [--duration 600] [--devices 999] [--sdata]
+Usage: table_load.py --display :280 [--duration 600] [--devices 999] [--sdata] [--burst N] [--no-net-admin]
                      [--sample 30] [--out build/table_load] [--port 15281]
                      [--program build/src/qt/zolyab4] [--zolsim build/tools/zolsim/zolsim] [--keep]
 """
@@ -203,6 +203,9 @@ def main():
     ap.add_argument("--zolsim", default=os.path.join(ROOT, "build/tools/zolsim/zolsim"))
     ap.add_argument("--keep", action="store_true", help="keep the run folder (its CSV and log files)")
     ap.add_argument("--sdata", action="store_true", help="capture on ([SYSTEM] SDATA=1): two capture files a datagram")
+    ap.add_argument("--no-net-admin", action="store_true",
+                    help="run the console without the right to administer the network (its receive buffer then "
+                         "stays within net.core.rmem_max)")
     ap.add_argument("--burst", type=int, default=0,
                     help="at 20 s, this many datagrams more within one second (the same devices), on top of the table")
     args = ap.parse_args()
@@ -232,7 +235,10 @@ def main():
         run.start(["Xvfb", args.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("Xvfb", lambda: os.path.exists("/tmp/.X11-unix/X" + args.display[1:]), 15)
-        console = run.start([os.path.join(folder, "zolyab4")], cwd=folder, env=run.env,
+        # Without the right to administer the network the receive buffer is the system's limit
+        # (net.core.rmem_max, doubled), as for an operator who is not root.
+        plain = ["setpriv", "--bounding-set", "-net_admin", "--inh-caps", "-net_admin"] if args.no_net_admin else []
+        console = run.start(plain + [os.path.join(folder, "zolyab4")], cwd=folder, env=run.env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         t_launch = time.time()
         run.wid = wait_for("the main window", run.window, 60)
