@@ -48,8 +48,8 @@ std::string PosixUdpReceiver::SetLocalPort(int port) {
   // same instant, or the datagrams that arrive while a window handler runs.
   // Past the system's limit (net.core.rmem_max) only a program allowed to
   // administer the network gets it; others get the limit (the kernel
-  // doubles what it grants: 8 MB, about 6,000 status datagrams, under a
-  // limit of 4 MB). The default would hold about 170.
+  // doubles what it grants: 8 MB under a limit of 4 MB). The default would
+  // hold about 170.
   const int buffer = 32 << 20;
   if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0)
     (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,14 +180,16 @@ TEST(LogWriterTest, AReaderNeverSeesHalfAReplacedFile) {
 // folder answers.
 TEST(LogWriterTest, FinishIsBoundedAndReportsWhatIsLeft) {
   TempDir dir;
-  StallGate gate;
+  // The writer left on its own holds the gate until it ends.
+  auto gate = std::make_shared<StallGate>();
+  const std::weak_ptr<StallGate> gate_alive = gate;
   const std::string path = dir.File("d.csv");
   {
     LogWriter writer(LogWriter::Mode::Thread);
-    writer.SetGate(gate.AsGate());
-    gate.Close();
+    writer.SetGate([gate] { gate->Pass(); });
+    gate->Close();
     writer.Append(path, std::string("1\r\n"), 0);
-    ASSERT_TRUE(gate.WaitHeld());
+    ASSERT_TRUE(gate->WaitHeld());
     writer.Append(path, std::string("2\r\n"), 0);
     writer.Replace(dir.File("a5A3C000001.txt"), "capture\r\n", false);
     const uint64_t start = NowUs();
@@ -199,9 +202,10 @@ TEST(LogWriterTest, FinishIsBoundedAndReportsWhatIsLeft) {
     writer.Append(path, std::string("3\r\n"), 0);  // after the end, with the writer held up: lost
     EXPECT_EQ(writer.LostLines(), 1u);
   }
-  gate.Open();
-  for (int k = 0; k < 1000 && Slurp(dir.File("a5A3C000001.txt")).empty(); ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  gate->Open();
+  gate.reset();
+  for (int k = 0; k < 1000 && gate_alive.lock(); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(gate_alive.lock()) << "the writer did not end";
   EXPECT_EQ(Slurp(path), "1\r\n2\r\n");
   EXPECT_EQ(Slurp(dir.File("a5A3C000001.txt")), "capture\r\n");
 }

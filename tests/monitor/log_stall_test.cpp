@@ -74,11 +74,11 @@ TEST(LogStallTest, AFullTableLosesNothingWhileTheLogFolderStallsThirtySeconds) {
   constexpr int kDevices = 999;
   constexpr int kStallSeconds = 30;
   OpenFileRoom room;
+  StallGate gate;  // outlives the writer
   AppFixture f;
   MainWindow& w = f.app->Form2();
   Grid& t = f.app->Form4().StringGrid1;
   SystemLog& log = w.system_log;
-  StallGate gate;
   log.log_files.SetMode(LogWriter::Mode::Thread);
   log.log_files.SetGate(gate.AsGate());
   w.LogDir = f.dir.path();
@@ -176,10 +176,10 @@ TEST(LogStallTest, AFullTableLosesNothingWhileTheLogFolderStallsThirtySeconds) {
 // answers the operator is told how many, in one box, and again only for
 // later losses after that box was closed.
 TEST(LogStallTest, LinesLostToAStallAreCountedInOneBoxOnceTheFolderAnswers) {
+  StallGate gate;  // outlives the writer
   AppFixture f;
   SystemLog& log = f.app->system_log();
   f.app->Form2().Timer5.SetEnabled(true);  // the main window's 500 ms clock tells
-  StallGate gate;
   log.log_files.SetMode(LogWriter::Mode::Thread);
   log.log_files.SetGate(gate.AsGate());
   gate.Close();
