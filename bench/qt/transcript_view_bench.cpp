@@ -15,6 +15,7 @@
 #include "qt/mirror.h"
 #include "support/app_fixture.h"
 #include "telnet/device_editor.h"
+#include "telnet/telnet_session.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void BM_TranscriptPerReceivedText(benchmark::State& state) {
   zol::DeviceEditorView view(*f.app, mirror);
   view.tabs->setCurrentIndex(1);  // "接続": the transcript in view
   view.show();
-  zol::DeviceEditor& editor = f.app->Form5();
+  zol::TelnetSession& editor = f.app->telnet_session();
   editor.SessionState = 0;  // the text is only collected
   auto* memo = view.findChild<QPlainTextEdit*>(QStringLiteral("Memo2"));
   // The session so far, in pieces of about 1 KB; the view looks every 50
@@ -49,7 +50,7 @@ void BM_TranscriptPerReceivedText(benchmark::State& state) {
     benchmark::DoNotOptimize(frame);
   }
   state.counters["session_MB"] = static_cast<double>(received) / (1 << 20);
-  state.counters["lines"] = static_cast<double>(editor.Memo2.Count());
+  state.counters["lines"] = static_cast<double>(f.app->Form5().Memo2.Count());
   state.counters["view_blocks"] = memo->document()->blockCount();
 }
 BENCHMARK(BM_TranscriptPerReceivedText)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);

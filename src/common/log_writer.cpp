@@ -152,7 +152,6 @@ void LogWriter::Replace(const std::string& path, std::string bytes, bool durable
 }
 
 void LogWriter::Poll() {
-  if (!thread_.joinable() && !abandoned_) return;
   std::vector<std::string> errors;
   {
     std::lock_guard<std::mutex> lock(core_->mutex);

@@ -193,10 +193,12 @@ class Shell {
  public:
   virtual ~Shell() = default;
   // A telnet client in a terminal window; params is the host, or the host,
-  // blanks and the port.
-  virtual void OpenTelnet(const std::string& params) = 0;
-  // The desktop's handler of a web address (the browser).
-  virtual void OpenAddress(const std::string& address) = 0;
+  // blanks and the port. Empty when the program was started, else the
+  // reason it was not, for the operator.
+  virtual std::string OpenTelnet(const std::string& params) = 0;
+  // The desktop's handler of a web address (the browser); the result as
+  // for OpenTelnet.
+  virtual std::string OpenAddress(const std::string& address) = 0;
 };
 
 // One mail for the SMTP client: the server, the optional AUTH LOGIN, the
@@ -211,6 +213,9 @@ struct SmtpMail {
   std::string sender;                   // envelope sender, a bare address
   std::vector<std::string> recipients;  // envelope recipients, bare addresses
   std::string message;
+  // What the mail is about, for the operator's lines on standard error
+  // ("ID001 ラック1", "test mail"); Shift-JIS.
+  std::string about;
 };
 
 // How the sending of one mail ended: sent when the server accepted the

@@ -1,5 +1,7 @@
 #include "common/smtp_sender.h"
 
+#include "common/charset.h"
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -7,6 +9,12 @@
 #include <utility>
 
 namespace zol {
+
+void ReportUnsentMail(const SmtpMail& mail, const std::string& reason) {
+  const std::string about = mail.about.empty() ? "mail to " + mail.host : mail.about;
+  std::fprintf(stderr, "zolyab4: mail not sent (%s): %s\n", SjisToUtf8(about).c_str(), SjisToUtf8(reason).c_str());
+  std::fflush(stderr);
+}
 
 SmtpSender::SmtpSender(Deliver deliver, Post post, long drain_ms)
     : deliver_(std::move(deliver)), post_(std::move(post)), drain_ms_(drain_ms) {}
@@ -20,8 +28,7 @@ SmtpSender::~SmtpSender() {
     // flight is ended and the rest abandoned.
     idle_.wait_for(lock, std::chrono::milliseconds(drain_ms_), [this] { return queue_.empty() && !busy_; });
     cancel_ = true;
-    for (const Job& job : queue_)
-      std::fprintf(stderr, "zolyab4: mail to %s not sent: the program ended\n", job.mail.host.c_str());
+    for (const Job& job : queue_) ReportUnsentMail(job.mail, "the program ended before it could go out");
     queue_.clear();
   }
   if (worker_.joinable()) worker_.join();
@@ -35,6 +42,7 @@ void SmtpSender::Send(const SmtpMail& mail, SmtpDone done) {
     } catch (const std::exception& e) {  // no thread to be had: this mail fails, a later one tries again
       SmtpResult result;
       result.error = std::string("SMTP: the mail sender could not start: ") + e.what();
+      ReportUnsentMail(mail, result.error);
       if (done) post_([done = std::move(done), result] { done(result); });
       return;
     }
@@ -58,8 +66,9 @@ void SmtpSender::Run() {
     } catch (const std::exception& e) {  // no thread or memory for the mail
       result.error = std::string("SMTP: ") + e.what();
     }
-    if (cancel_ && !result.sent)
-      std::fprintf(stderr, "zolyab4: mail to %s not sent: %s\n", job.mail.host.c_str(), result.error.c_str());
+    // Said here, on the worker, so that the line comes also when the event
+    // loop has ended and the mail's end is never handled.
+    if (!result.sent) ReportUnsentMail(job.mail, result.error);
     // The mail's end goes to the GUI thread; so does the callback, which is
     // also released there.
     if (job.done) post_([done = std::move(job.done), result] { done(result); });

@@ -9,11 +9,16 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "common/platform.h"
 
 namespace zol {
+
+// The line on standard error for a mail that was not sent: "zolyab4: mail
+// not sent (" + what it is about + "): " + the reason, in UTF-8.
+void ReportUnsentMail(const SmtpMail& mail, const std::string& reason);
 
 class SmtpSender : public SmtpClient {
  public:
@@ -23,9 +28,10 @@ class SmtpSender : public SmtpClient {
   // Runs fn on the GUI thread from its event loop; called on the worker.
   using Post = std::function<void(std::function<void()> fn)>;
 
-  // At the end (the destructor), the mails not yet sent get drain_ms
-  // together to go out; what is still unsent then is abandoned, each with a
-  // line on standard error.
+  // Every mail that is not sent, whenever its end comes, gets a line on
+  // standard error (ReportUnsentMail). At the end (the destructor), the
+  // mails not yet sent get drain_ms together to go out; then the one in
+  // flight is ended and the rest abandoned, each with its line.
   SmtpSender(Deliver deliver, Post post, long drain_ms);
   ~SmtpSender() override;
   SmtpSender(const SmtpSender&) = delete;

@@ -1,5 +1,7 @@
 #include "console/app.h"
 
+#include <stdexcept>
+
 #include "common/program_files.h"
 #include "console/device_window.h"
 #include "console/chart_window.h"
@@ -13,12 +15,36 @@
 #include "monitor/debug_window.h"
 #include "telnet/device_editor.h"
 #include "telnet/group_tab.h"
+#include "telnet/telnet_session.h"
 #include "settings/message_editor.h"
 #include "settings/settings_dialog.h"
 
 namespace zol {
 
-App::App(const Services& s) : services(s) {
+namespace {
+
+// The services every run needs: a missing one is a wiring fault of the
+// program (or of a test), found here at once rather than at the first use.
+void CheckServices(const Services& s) {
+  const struct {
+    const void* service;
+    const char* name;
+  } needed[] = {{s.clock, "clock"},   {s.pump, "pump"},   {s.timers, "timers"},
+                {s.boxes, "boxes"},   {s.sound, "sound"}, {s.udp, "udp"},
+                {s.telnet, "telnet"}, {s.shell, "shell"}, {s.open_dialog, "open_dialog"},
+                {s.smtp, "smtp"}};
+  std::string missing;
+  for (const auto& n : needed) {
+    if (n.service) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += n.name;
+  }
+  if (!missing.empty()) throw std::invalid_argument("App: services missing: " + missing);
+}
+
+}  // namespace
+
+App::App(const Services& s) : services((CheckServices(s), s)) {
   form1 = std::make_unique<SplashWindow>(*this);
   form2 = std::make_unique<MainWindow>(*this);
   form3 = std::make_unique<GroupDialog>(*this);
@@ -32,6 +58,10 @@ App::App(const Services& s) : services(s) {
   form11 = std::make_unique<ChartWindow>(*this);
   message_editor = std::make_unique<MessageEditor>(*this);
   form14 = std::make_unique<PasswordDialog>(*this);
+  // The transcript of every session is the editor's; its "情報取得" is off
+  // while a session runs.
+  engine = std::make_unique<TelnetSession>(*this, form5->Memo2);
+  engine->OnInfoButton = [this](bool on) { form5->BitBtn3.SetEnabled(on); };
 }
 
 App::~App() = default;
@@ -81,11 +111,15 @@ void App::Start() {
 void App::End() {
   if (!started_ || ended_) return;
   ended_ = true;
+  form2->group_tab.ProgramEnding();
   form2->FormDestroy();
 }
 
 void App::Terminate() {
   terminated_ = true;
+  // A group run keeps its record whichever way the console ends: the main
+  // window's close, the tray's "終了(&Q)", a signal.
+  form2->group_tab.ProgramEnding();
   if (OnTerminate) OnTerminate();
 }
 

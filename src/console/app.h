@@ -22,6 +22,7 @@ class DeviceEditor;
 class DeviceWindow;
 class SettingsDialog;
 class GroupTab;
+class TelnetSession;
 class DetailWindow;
 class ChartWindow;
 class MessageEditor;
@@ -60,6 +61,8 @@ struct Services {
 
 class App {
  public:
+  // Every service must be there: throws std::invalid_argument naming the
+  // missing ones otherwise.
   explicit App(const Services& services);
   ~App();
   App(const App&) = delete;
@@ -86,7 +89,7 @@ class App {
   std::unique_ptr<MainWindow> form2;  // main window
   std::unique_ptr<GroupDialog> form3;  // group dialog
   std::unique_ptr<DebugWindow> form4;  // device-table window "通信debug"
-  std::unique_ptr<DeviceEditor> form5;  // device editor, with the telnet session engine
+  std::unique_ptr<DeviceEditor> form5;  // device editor
   std::unique_ptr<DetailWindow> form6;  // detail window
   std::unique_ptr<DeviceWindow> form7;  // device window "個別情報"
   std::unique_ptr<SettingsDialog> form8;  // settings dialog "基本設定"
@@ -95,6 +98,10 @@ class App {
   std::unique_ptr<ChartWindow> form11;  // temperature chart
   std::unique_ptr<MessageEditor> message_editor;  // hidden mail form
   std::unique_ptr<PasswordDialog> form14;  // password dialog
+  // The telnet session engine: one session at a time, for the editor's
+  // identity read, the device window's outlet command or a device of the
+  // group tab's run, each reporting to the one that asked.
+  std::unique_ptr<TelnetSession> engine;
   SplashWindow& Form1() { return *form1; }
   MainWindow& Form2() { return *form2; }
   GroupDialog& Form3() { return *form3; }
@@ -109,6 +116,7 @@ class App {
   ChartWindow& Form11() { return *form11; }
   PasswordDialog& Form14() { return *form14; }
   MessageEditor& frmMessageEditor() { return *message_editor; }
+  TelnetSession& telnet_session() { return *engine; }
 
   // The main window's settings and areas, for the other areas and windows:
   // nothing outside src/console needs the main window's own header.

@@ -145,25 +145,39 @@ void DeviceWindow::BitBtn4Click() {
   const std::string& connect = table.Cell(dtcol::ConnectInfo, row);
   const std::string host = CsvField(connect, 6) == "1" ? table.Cell(dtcol::IpAddress, row) : CsvField(connect, 2);
   std::string port = CsvField(connect, 3);
-  // Nothing to open without a host; the window reports nothing.
+  // Nothing to open without a host; the window reports nothing. A terminal
+  // or browser that could not be started is reported in a box.
+  std::string failure;
   if (CsvField(connect, 1) == "telnet") {
     const std::string params = port == "23" ? host : host + " " + port;
-    if (!host.empty()) app.shell().OpenTelnet(params);
+    if (!host.empty()) failure = app.shell().OpenTelnet(params);
   } else {
     if (port == "80") port.clear();
     const std::string address = "http://" + host + ":" + port;
-    if (!host.empty()) app.shell().OpenAddress(address);
+    if (!host.empty()) failure = app.shell().OpenAddress(address);
   }
+  if (!failure.empty()) app.boxes().Open(failure, BoxKind::Error, nullptr);
 }
 
 void DeviceWindow::Switch(const char* word) {
   Close();
   btnmask(0);
   const std::string& connect = app.Form4().StringGrid1.Cell(dtcol::ConnectInfo, CurrentRow);
-  DeviceEditor& editor = app.Form5();
-  editor.SessionPassword = Scramble(CsvField(connect, 4), 0);
-  editor.SessionPort = std::to_string(DecimalOr(CsvField(connect, 5), 23));
-  editor.tenletcnt(1, word + Panel6.Caption(), CurrentRow);
+  SessionRequest r;
+  r.mode = 1;
+  r.row = CurrentRow;
+  r.command = word + Panel6.Caption();
+  r.password = Scramble(CsvField(connect, 4), 0);
+  r.owner = this;
+  app.telnet_session().Start(r);
+}
+
+void DeviceWindow::CommandAnswered(const SessionRequest&) { btnmask(2); }
+
+void DeviceWindow::SessionFailed(const SessionRequest& r, const std::string& text, BoxKind kind) {
+  const std::string name = app.Form4().StringGrid1.Cell(dtcol::DeviceName, r.row);
+  app.boxes().Show(text + "\r\r" + DeviceIdText(r.row) + " " + name + " : " + r.command, kind, BoxButtons::Ok);
+  btnmask(2);
 }
 
 void DeviceWindow::BitBtn7Click() { Switch("PON"); }

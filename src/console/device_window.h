@@ -10,10 +10,11 @@
 
 #include "common/controls.h"
 #include "console/app.h"
+#include "telnet/telnet_session.h"
 
 namespace zol {
 
-class DeviceWindow : public Form {
+class DeviceWindow : public Form, public SessionOwner {
  public:
   // The bands of the ON / OFF picture strip (80 x 50).
   static constexpr int kBandOn = 0;
@@ -64,6 +65,12 @@ class DeviceWindow : public Form {
   void BitBtn8Click();  // OFF
   void BitBtn9Click();  // REBOOT
   void Close() { Hide(); }
+
+  // The engine's answers to this window's outlet commands: the switch
+  // buttons come back; an error box names the device and the command, as
+  // the window may show another device by then.
+  void CommandAnswered(const SessionRequest& request) override;
+  void SessionFailed(const SessionRequest& request, const std::string& text, BoxKind kind) override;
 
   // The state text of a state image (0..9) and the current temperature;
   // empty for any other image.

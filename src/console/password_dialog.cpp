@@ -15,6 +15,7 @@ PasswordDialog::PasswordDialog(App& a) : app(a) {
 void PasswordDialog::password_check() {
   MaskEdit1.SetText("");
   Show();
+  BringToFront();  // also when it was open behind another window
 }
 
 void PasswordDialog::BitBtn1Click() {

@@ -25,7 +25,7 @@ class PasswordDialog : public Form {
   Label Label2;      // "入力後、再度以前の動作を行ってください。"
   Button BitBtn1;    // "OK", the default button
 
-  // Empties the entry and shows the dialog.
+  // Empties the entry and shows the dialog in front of the others.
   void password_check();
   // OK: the entry against LockPassword, exact and case-sensitive; the
   // dialog closes either way, a wrong entry after its warning.

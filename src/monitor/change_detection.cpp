@@ -223,15 +223,16 @@ void Alerts::MailBodyClear() {
 
 void DebugWindow::eMailSend1(int /*row*/) {
   // Every device with collected lines gets its own mail, in the order the
-  // devices were raised, each counted against the daily limit. Lines over
-  // the limit stay collected for a later send.
+  // devices were raised, each counted against the daily limit. A mail holds
+  // a place under the limit while it is under way and is counted in
+  // MailCount once the server has accepted it; a mail that fails gives its
+  // place back. Lines over the limit stay collected for a later send.
   Alerts& main = app.alerts();
   const ConsoleSettings& settings = app.settings();
   while (!main.MailBody.empty()) {
     if (!settings.MailOn) return;
     const int limit = DecimalOr(settings.MailLimit, 100);
-    if (limit < main.MailCount + 1) return;
-    ++main.MailCount;
+    if (limit < main.MailCount + main.MailInFlight + 1) return;
 
     Alerts::DeviceMail mail = std::move(main.MailBody.front());
     main.MailBody.erase(main.MailBody.begin());
@@ -254,7 +255,15 @@ void DebugWindow::eMailSend1(int /*row*/) {
     }
     MessageEditor& mail_form = app.frmMessageEditor();
     mail_form.Memo1.Assign(std::move(body));
-    mail_form.MailSend();
+    ++main.MailInFlight;
+    const bool handed = mail_form.MailSend(
+        [&main](bool sent) {
+          --main.MailInFlight;
+          if (sent) ++main.MailCount;
+        },
+        DeviceIdText(r) + " " + table.Cell(dtcol::DeviceName, r));
+    // The address rule sent nothing (silently): no place is held.
+    if (!handed) --main.MailInFlight;
   }
 }
 

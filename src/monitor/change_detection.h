@@ -51,8 +51,13 @@ class Alerts {
   // stay until they are sent.
   void MailBodyClear();
 
-  // Notice mails sent today.
+  // Notice mails sent today: those the server accepted. A mail that fails
+  // does not use up the day.
   int MailCount = 0;
+  // Notice mails handed to the sender whose end has not come yet. They
+  // hold their place under the daily limit until then, so that no more
+  // mails are under way than the limit still allows.
+  int MailInFlight = 0;
 };
 
 }  // namespace zol

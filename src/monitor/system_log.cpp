@@ -61,6 +61,12 @@ void SystemLog::CloseIdleLogs() {
 
 void SystemLog::FinishLogs() {
   const LogWriter::Unwritten left = log_files.Finish(LogWriter::kExitWaitMs);
+  // No box is seen any more: a file that failed at the end is named here.
+  log_files.OnError = [](const std::string& text) {
+    std::fprintf(stderr, "zolyab4: %s\n", text.c_str());
+    std::fflush(stderr);
+  };
+  log_files.Poll();
   if (left.lines == 0 && left.files == 0) return;
   std::fprintf(stderr, "zolyab4: the log folder did not answer within %d s: %llu log lines and %llu files not written\n",
                LogWriter::kExitWaitMs / 1000, static_cast<unsigned long long>(left.lines),

@@ -12,6 +12,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   zol::UseJapaneseFont();
+  zol::UseJapaneseQtTexts();
   zol::QtMessageBoxes boxes;
   zol::BackupWindow form(boxes, zol::ProgramPath());
   form.FormCreate();

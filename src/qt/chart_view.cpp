@@ -12,6 +12,8 @@
 #include <QLinearGradient>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -139,6 +141,7 @@ ChartView::ChartView(App& app, Mirror& mirror) : QWidget(nullptr, Qt::Window), f
   memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo1->setMaximumBlockCount(static_cast<int>(kChartListLines));
   memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the padded readings line up
+  memo1->installEventFilter(this);
   // Only the lines appended since the last look are added to the widget.
   auto seen = std::make_shared<std::pair<uint64_t, uint64_t>>(~uint64_t{0}, 0);  // emptied, appended
   mirror.Watch(f.Memo1, [this, &f, seen] {
@@ -152,7 +155,10 @@ ChartView::ChartView(App& app, Mirror& mirror) : QWidget(nullptr, Qt::Window), f
         all += FromSjis(m[i]);
       }
       memo1->setPlainText(all);
+      FollowNewest();
     } else {
+      // Appending follows the newest line while the list shows the end
+      // (an operator who scrolled back keeps the place).
       for (size_t i = m.Count() - static_cast<size_t>(fresh); i < m.Count(); ++i) memo1->appendPlainText(FromSjis(m[i]));
     }
     *seen = {f.Memo1Emptied, f.Memo1Appended};
@@ -225,12 +231,22 @@ void ChartView::PlaceOverlays() {
   const QRect area = view->rect();
   label1->adjustSize();
   label1->move(area.right() - label1->width() - 12, 6);
-  memo1->setGeometry(area);
+  // The list fills the chart below the status line, so neither hides the
+  // other.
+  memo1->setGeometry(area.adjusted(0, label1->geometry().bottom() + 3, 0, 0));
   label1->raise();
+}
+
+void ChartView::FollowNewest() {
+  memo1->moveCursor(QTextCursor::End);
+  memo1->ensureCursorVisible();
+  memo1->verticalScrollBar()->setValue(memo1->verticalScrollBar()->maximum());
 }
 
 bool ChartView::eventFilter(QObject* obj, QEvent* ev) {
   if (obj == view && ev->type() == QEvent::Resize) PlaceOverlays();
+  // Shown (its lines were filled while it was hidden): at the newest line.
+  if (obj == memo1 && ev->type() == QEvent::Show) FollowNewest();
   return QWidget::eventFilter(obj, ev);
 }
 

@@ -46,6 +46,8 @@ class ChartView : public QWidget {
  private:
   void ApplyChart();
   void PlaceOverlays();
+  // The list scrolled to its newest (last) line.
+  void FollowNewest();
   ChartWindow& f_;
 };
 

@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "console/detail_grid.h"
 #include "qt/mirror.h"
@@ -76,6 +79,40 @@ void DetailGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->restore();
 }
 
+namespace {
+
+// The widest texts the name and value columns hold (the MAC and the update
+// time have a fixed form; the hex letters and digits given are the widest).
+const char* const kWidestNames[] = {"MACアドレス", "ターミナルID", "接続IPアドレス", "前回受信時間", "アウトレット数",
+                                    "PING監視数",  "ActionStatus", "TempEnabled",    "TestSimMode",  "設定内容"};
+const char* const kWidestValues[] = {"0000/00/00 00:00:00", "DD:DD:DD:DD:DD:DD", "FF:FF:FF:FF:FF:FF",
+                                     "d00000000000.csv", "255.255.255.255", "アウトレット名称"};
+
+}  // namespace
+
+int DetailGridView::FittedWidth(int col) const {
+  const int width = area_.StringGrid2.ColWidth(col);
+  const char* const* texts = nullptr;
+  size_t count = 0;
+  if (col == 1) {
+    texts = kWidestNames;
+    count = std::size(kWidestNames);
+  } else if (col == 2) {
+    texts = kWidestValues;
+    count = std::size(kWidestValues);
+  }
+  // The text with the room the cell and the header leave beside it.
+  const int room = 2 * std::max(style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1,
+                                style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this)) +
+                   2;
+  int needed = 0;
+  for (size_t i = 0; i < count; ++i) {
+    needed = std::max({needed, fontMetrics().horizontalAdvance(FromSjis(texts[i])) + room,
+                       horizontalHeader()->fontMetrics().horizontalAdvance(FromSjis(texts[i])) + room});
+  }
+  return std::max(width, needed);
+}
+
 DetailGridView::DetailGridView(DetailGrid& area, Mirror& mirror, QWidget* parent)
     : QTableView(parent), area_(area), model_(new DetailGridModel(area.StringGrid2, this)) {
   Grid& g = area.StringGrid2;
@@ -103,7 +140,23 @@ DetailGridView::DetailGridView(DetailGrid& area, Mirror& mirror, QWidget* parent
   cols->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   cols->setMinimumSectionSize(1);
   cols->setFixedHeight(h);
-  for (int c = g.FixedCols(); c < g.ColCount(); ++c) setColumnWidth(c - g.FixedCols(), g.ColWidth(c));
+  // The name and value columns as wide as their widest texts need; the two
+  // columns no category fills give up that room, so that the grid keeps its
+  // width beside the icon view.
+  std::vector<int> widths;
+  int extra = 0;
+  for (int c = g.FixedCols(); c < g.ColCount(); ++c) {
+    widths.push_back(FittedWidth(c));
+    extra += widths.back() - g.ColWidth(c);
+  }
+  for (int c = 3; c < g.ColCount() && extra > 0; ++c) {
+    int& w = widths[static_cast<size_t>(c - g.FixedCols())];
+    const int share = c + 1 < g.ColCount() ? (extra + 1) / 2 : extra;
+    const int take = std::max(std::min(share, w - h), 0);
+    w -= take;
+    extra -= take;
+  }
+  for (int c = g.FixedCols(); c < g.ColCount(); ++c) setColumnWidth(c - g.FixedCols(), widths[static_cast<size_t>(c - g.FixedCols())]);
   corner_ = findChild<QAbstractButton*>();
   if (corner_) corner_->installEventFilter(this);
 

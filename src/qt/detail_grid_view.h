@@ -50,6 +50,9 @@ class DetailGridView : public QTableView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The column's width in the grid, widened where the name or value
+  // column's widest text would be cut at the program's font.
+  int FittedWidth(int col) const;
   DetailGrid& area_;
   DetailGridModel* model_;
   QWidget* corner_ = nullptr;  // shows the grid's cell (0, 0)

@@ -256,16 +256,18 @@ MainView::MainView(App& app, Mirror& mirror, QMenu* icon_menu) : QMainWindow(nul
   split->setChildrenCollapsible(false);
   setCentralWidget(split);
 
-  // Bottom: the five status panels.
+  // Bottom: the five status panels; the last one ("更新時間 ...") takes
+  // the room to its right as well.
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
   const int widths[5] = {100, 120, 120, 120, 50};
   for (int i = 0; i < 5; ++i) {
     status[static_cast<size_t>(i)] = new QLabel(this);
     QLabel* l = status[static_cast<size_t>(i)];
-    l->setFixedWidth(widths[i]);
+    if (i < 4) l->setFixedWidth(widths[i]);
+    else l->setMinimumWidth(widths[i]);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     if (i == 0) l->setAlignment(Qt::AlignCenter);
-    statusBar()->addWidget(l);
+    statusBar()->addWidget(l, i < 4 ? 0 : 1);
   }
   mirror.Watch(f.icons.StatusBar1, [this, &f] {
     for (size_t i = 0; i < 5 && i < f.icons.StatusBar1.Count(); ++i) status[i]->setText(FromSjis(f.icons.StatusBar1.Panel(i)));

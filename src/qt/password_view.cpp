@@ -43,6 +43,15 @@ PasswordView::PasswordView(App& app, Mirror& mirror) : QWidget(nullptr, Qt::Dial
   setWindowIcon(ProgramIcon());
   CentreOnScreen(this);
   new FormView(mirror, this, f, [&f] { f.Close(); });
+  // Whenever the dialog opens or is brought to the front, the keyboard
+  // focus is in the entry: the operator types the password at once, also
+  // after a wrong one was answered (its OK may have had the focus).
+  mirror.Watch(f, [this, &f] {
+    const bool opened = f.Visible() && (!shown_ || f.FrontRequests() != front_seen_);
+    shown_ = f.Visible();
+    front_seen_ = f.FrontRequests();
+    if (opened) entry->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 }  // namespace zol

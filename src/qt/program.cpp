@@ -2,12 +2,10 @@
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <cstdio>
+#include <memory>
 
 #include "common/files.h"
 #include "common/posix_clock.h"
@@ -18,23 +16,13 @@
 #include "qt/telnet_client.h"
 #include "qt/mirror.h"
 #include "qt/pictures.h"
+#include "qt/program_signals.h"
 #include "qt/shell.h"
 #include "qt/single_instance.h"
 #include "qt/console_ui.h"
 #include "qt/sjis.h"
 
 namespace zol {
-
-namespace {
-
-int g_signal_fd = -1;
-
-void OnSignal(int) {
-  const char c = 1;
-  if (g_signal_fd >= 0) (void)!write(g_signal_fd, &c, 1);
-}
-
-}  // namespace
 
 ProgramServices::ProgramServices(const std::string& program_path) {
   services.clock = &clock;
@@ -45,6 +33,7 @@ ProgramServices::ProgramServices(const std::string& program_path) {
   services.udp = &udp;
   services.telnet = &telnet;
   services.open_dialog = &open_dialog;
+  services.shell = &shell;
   services.smtp = &smtp;
   services.program_path = program_path;
 }
@@ -58,9 +47,6 @@ int GuardFailed(const SingleInstance& guard, MessageBoxes& boxes) {
 }
 
 int RunConsole(int argc, char** argv) {
-  // libcurl's global set-up, before Qt starts threads of its own. Should it
-  // fail, every mail reports its error; the console runs all the same.
-  CurlGlobalInit();
   QApplication qapp(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   // A file size limit makes a write fail instead of ending the program.
@@ -80,6 +66,7 @@ int RunConsole(int argc, char** argv) {
     return GuardFailed(guard, boxes);
   }
   UseJapaneseFont();
+  UseJapaneseQtTexts();
   QApplication::setWindowIcon(ProgramIcon());
 
   ProgramServices real(ProgramPath());
@@ -98,23 +85,7 @@ int RunConsole(int argc, char** argv) {
     };
 
     // SIGTERM and SIGINT end the run like the tray's "終了(&Q)".
-    int fds[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> notifier;
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) {
-      g_signal_fd = fds[0];
-      notifier = std::make_unique<QSocketNotifier>(fds[1], QSocketNotifier::Read);
-      QObject::connect(notifier.get(), &QSocketNotifier::activated, [&app, fd = fds[1]] {
-        char buf[16];
-        (void)!read(fd, buf, sizeof buf);
-        app.Form1().Exit1Click();
-      });
-      struct sigaction sa {};
-      sa.sa_handler = OnSignal;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = SA_RESTART;
-      sigaction(SIGTERM, &sa, nullptr);
-      sigaction(SIGINT, &sa, nullptr);
-    }
+    auto exit_signals = std::make_unique<ProgramSignals>(app);
 
     ConsoleUi ui(app);
     app.Start();
@@ -123,12 +94,7 @@ int RunConsole(int argc, char** argv) {
     (void)rc;
     app.End();
     ui.mirror().Poll();
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
-    g_signal_fd = -1;
-    notifier.reset();
-    if (fds[0] >= 0) close(fds[0]);
-    if (fds[1] >= 0) close(fds[1]);
+    exit_signals.reset();
   }
   guard.Release();
   return 0;

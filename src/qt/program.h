@@ -4,13 +4,14 @@
 
 #include <string>
 
-#include "common/curl_smtp.h"
+#include "common/smtp_client.h"
 #include "common/posix_clock.h"
 #include "common/smtp_sender.h"
 #include "console/app.h"
 #include "qt/adapters.h"
 #include "qt/app_font.h"
 #include "qt/file_dialogs.h"
+#include "qt/shell.h"
 #include "qt/telnet_client.h"
 
 namespace zol {
@@ -25,17 +26,20 @@ struct ProgramServices {
   PosixClock clock;
   QtPump pump;
   QtTimerHost timers;
-  CurlSmtpClient curl;
+  SocketSmtpClient smtp_client;
   // The mails go out on the sender's own thread, one after the other. At
   // the end it is destroyed after the boxes, so that none stays on the
   // screen, unanswerable, while the last mails go out.
-  SmtpSender smtp{[this](const SmtpMail& mail, const std::atomic<bool>& cancel) { return curl.Deliver(mail, &cancel); },
-                  PostToGui, kSmtpMailTimeoutMs};
+  SmtpSender smtp{[this](const SmtpMail& mail, const std::atomic<bool>& cancel) {
+                    return smtp_client.Deliver(mail, &cancel);
+                  },
+                  PostToGui, kSmtpDrainMs};
   QtMessageBoxes boxes;
   QtSound sound;
   QtUdpReceiver udp;
   QtTelnetClient telnet;
   QtFileOpenDialog open_dialog;
+  QtShell shell;
   Services services;
 };
 

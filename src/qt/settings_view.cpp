@@ -205,8 +205,12 @@ SettingsView::SettingsView(App& app, Mirror& mirror) : QDialog(nullptr), form_(a
   tabs->addTab(common, S("共通"));
 
   // --- 通知音 ---
+  // Four boxes of two rows each in the dialog's fixed height: close margins,
+  // so that every field and button keeps its ordinary height.
   auto* sound = new QWidget;
   auto* sg = new QGridLayout(sound);
+  sg->setContentsMargins(6, 4, 6, 4);
+  sg->setVerticalSpacing(4);
   {
     const char* titles[] = {"注意時", "警報時", "回復時", "タイムアウト時"};
     const char* names[4][6] = {
@@ -220,6 +224,8 @@ SettingsView::SettingsView(App& app, Mirror& mirror) : QDialog(nullptr), form_(a
       SettingsDialog::SoundGroup g = f.Group(kind);
       auto* b = Box(titles[kind - 1], sound);
       auto* l = new QGridLayout(b);
+      l->setContentsMargins(8, 2, 8, 4);
+      l->setVerticalSpacing(2);
       l->addWidget(Radio(b, mirror, *g.off, n[0], [&f, kind] { f.RadioButtonClick(kind, 0); }), 0, 0);
       l->addWidget(Radio(b, mirror, *g.beep, n[1], [&f, kind] { f.RadioButtonClick(kind, 1); }), 0, 1);
       l->addWidget(Radio(b, mirror, *g.file, n[2], [&f, kind] { f.RadioButtonClick(kind, 2); }), 0, 2);
@@ -230,6 +236,8 @@ SettingsView::SettingsView(App& app, Mirror& mirror) : QDialog(nullptr), form_(a
       QPushButton* play = PushButton(b, mirror, *g.play, n[5], [&f, kind] { f.PlaySound(kind); });
       play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
       l->addWidget(play, 1, 4);
+      for (QWidget* w : {static_cast<QWidget*>(name), l->itemAtPosition(1, 3)->widget(), static_cast<QWidget*>(play)})
+        w->setMinimumHeight(name->sizeHint().height());
       sg->addWidget(b, kind - 1, 0);
     }
     sg->setRowStretch(4, 1);

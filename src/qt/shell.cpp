@@ -10,35 +10,43 @@ namespace zol {
 
 namespace {
 
-void Complain(const QString& text) { std::fprintf(stderr, "zolyab4: %s\n", text.toLocal8Bit().constData()); }
+void Complain(const QString& text) {
+  std::fprintf(stderr, "zolyab4: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
 
 }  // namespace
 
-bool QtShell::Start(const QString& program, const QStringList& arguments) {
+QString QtShell::Start(const QString& program, const QStringList& arguments) {
   const QString path = QStandardPaths::findExecutable(program);
   if (path.isEmpty()) {
     Complain(QStringLiteral("%1 not found, nothing started").arg(program));
-    return false;
+    return QStringLiteral(u"%1 が見つかりません。").arg(program);
   }
   if (!QProcess::startDetached(path, arguments)) {
     Complain(QStringLiteral("%1 could not be started").arg(path));
-    return false;
+    return QStringLiteral(u"%1 を起動できませんでした。").arg(path);
   }
-  return true;
+  return QString();
 }
 
-void QtShell::OpenTelnet(const std::string& params) {
+std::string QtShell::OpenTelnet(const std::string& params) {
+  const QString failed = QStringLiteral(u"telnet で接続できません: ");
   if (QStandardPaths::findExecutable(QStringLiteral("telnet")).isEmpty()) {
     Complain(QStringLiteral("telnet not found, nothing started"));
-    return;
+    return ToSjis(failed + QStringLiteral(u"telnet が見つかりません。"));
   }
   QString terminal = QStringLiteral("x-terminal-emulator");
   if (QStandardPaths::findExecutable(terminal).isEmpty()) terminal = QStringLiteral("xterm");
   QStringList arguments{QStringLiteral("-e"), QStringLiteral("telnet")};
   arguments += FromSjis(params).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  Start(terminal, arguments);
+  const QString why = Start(terminal, arguments);
+  return why.isEmpty() ? std::string() : ToSjis(failed + why);
 }
 
-void QtShell::OpenAddress(const std::string& address) { Start(QStringLiteral("xdg-open"), {FromSjis(address)}); }
+std::string QtShell::OpenAddress(const std::string& address) {
+  const QString why = Start(QStringLiteral("xdg-open"), {FromSjis(address)});
+  return why.isEmpty() ? std::string() : ToSjis(QStringLiteral(u"%1 を開けません: ").arg(FromSjis(address)) + why);
+}
 
 }  // namespace zol

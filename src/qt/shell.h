@@ -14,15 +14,17 @@ namespace zol {
 class QtShell : public Shell {
  public:
   // x-terminal-emulator -e telnet ARGS (xterm when the former is missing),
-  // ARGS the parameters split at blanks.
-  void OpenTelnet(const std::string& params) override;
-  // xdg-open ADDRESS.
-  void OpenAddress(const std::string& address) override;
+  // ARGS the parameters split at blanks. A missing telnet or terminal, or
+  // one that could not be started, gives the operator's text of it (and a
+  // line on standard error).
+  std::string OpenTelnet(const std::string& params) override;
+  // xdg-open ADDRESS; its failure as for OpenTelnet.
+  std::string OpenAddress(const std::string& address) override;
 
  private:
-  // Starts program (looked up on PATH) with arguments; false, after one line
-  // on standard error, when it is missing or could not be started.
-  static bool Start(const QString& program, const QStringList& arguments);
+  // Starts program (looked up on PATH) with arguments: empty when started,
+  // else, after one line on standard error, the operator's text of why not.
+  static QString Start(const QString& program, const QStringList& arguments);
 };
 
 }  // namespace zol

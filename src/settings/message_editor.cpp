@@ -5,6 +5,7 @@
 
 #include "common/files.h"
 #include "common/posix_clock.h"
+#include "common/smtp_sender.h"
 #include "common/text.h"
 #include "console/app.h"
 #include "console/console_settings.h"
@@ -114,15 +115,30 @@ std::string MessageEditor::MessageId(const std::string& sender) {
 }
 
 void MessageEditor::MailError(const std::string& text) {
-  if (error_box_open_) return;
+  if (error_box_open_) {
+    ++unshown_errors_;
+    last_unshown_error_ = text;
+    return;
+  }
+  OpenErrorBox(text);
+}
+
+void MessageEditor::OpenErrorBox(const std::string& text) {
   error_box_open_ = true;
   std::weak_ptr<int> alive = alive_;
   app.boxes().Open(text, BoxKind::Error, [this, alive] {
-    if (!alive.expired()) error_box_open_ = false;
+    if (alive.expired()) return;
+    error_box_open_ = false;
+    if (unshown_errors_ == 0) return;
+    const std::string summary = "このほかに " + std::to_string(unshown_errors_) +
+                                " 通のメールを送信できませんでした。\r\n最後のエラー: " + last_unshown_error_;
+    unshown_errors_ = 0;
+    last_unshown_error_.clear();
+    OpenErrorBox(summary);
   });
 }
 
-bool MessageEditor::MailSend(std::function<void()> sent) {
+bool MessageEditor::MailSend(std::function<void(bool sent)> ended, const std::string& about) {
   const ConsoleSettings& s = app.settings();
   const std::string from = DropLineBreaks(s.MailFrom);
   const std::string to = DropLineBreaks(s.MailTo);
@@ -145,6 +161,7 @@ bool MessageEditor::MailSend(std::function<void()> sent) {
   SmtpMail mail;
   mail.host = s.MailServer;
   mail.port = s.MailPort;
+  mail.about = about;
   mail.login = AuthenticationType == SmtpAuthentication::atLogin;
   mail.user = s.MailUser;
   mail.password = s.MailPassword;
@@ -164,20 +181,22 @@ bool MessageEditor::MailSend(std::function<void()> sent) {
   m += "Date: " + MailDate(now, UtcOffsetMinutes(now)) + "\r\n";
   m += "Message-ID: " + MessageId(mail.sender) + "\r\n";
   m += "MIME-Version: 1.0\r\n";
-  m += "Content-Type: " + ContentType + "\r\n";
+  m += "Content-Type: " + ContentType + "; charset=ISO-2022-JP\r\n";
   m += "\r\n";
   for (const std::string& line : Memo1.All()) m += line + "\r\n";
 
   const std::string target_error = SmtpTargetError(mail.host, mail.port);
   if (!target_error.empty()) {
+    ReportUnsentMail(mail, target_error);
     MailError(target_error);
+    if (ended) ended(false);
     return true;
   }
   std::weak_ptr<int> alive = alive_;
-  app.smtp().Send(mail, [this, alive, sent = std::move(sent)](const SmtpResult& result) {
+  app.smtp().Send(mail, [this, alive, ended = std::move(ended)](const SmtpResult& result) {
     if (alive.expired()) return;
     if (!result.sent) MailError(result.error);
-    else if (sent) sent();
+    if (ended) ended(result.sent);
   });
   return true;
 }

@@ -33,18 +33,24 @@ class MessageEditor : public Form {
   // address rule. Otherwise Memo1 holds the ISO-2022-JP form of the body
   // when this returns, and the mail is on its way: sending goes on beside
   // the window, after the mails handed over before it. When its sending
-  // has ended, sent runs (from the event loop) if the mail went out; an
-  // error goes to the mail error box.
-  bool MailSend(std::function<void()> sent = nullptr);
+  // has ended, ended runs (from the event loop) with whether the server
+  // took the mail; an error goes to the mail error box and, with about
+  // (what the mail is about: a device, "test mail"), to standard error.
+  bool MailSend(std::function<void(bool sent)> ended = nullptr, const std::string& about = std::string());
 
-  // The mail error box with the error text: at most one is open at a time,
-  // errors while it is open are not shown.
+  // The mail error box with the error text: at most one is open at a time.
+  // Errors while it is open are counted; when the operator has answered it
+  // and errors came meanwhile, one box tells how many mails more were not
+  // sent and the last of their errors.
   void MailError(const std::string& text);
   bool ErrorBoxOpen() const { return error_box_open_; }
+  // Mail errors since the open box was shown.
+  int UnshownErrors() const { return unshown_errors_; }
 
   Memo Memo1;  // the body list, one text line per line
 
-  // The message's fixed properties.
+  // The message's fixed properties. The Content-Type header adds the
+  // body's charset: "text/plain; charset=ISO-2022-JP".
   std::string ContentType = "text/plain";
   MessagePriority Priority = MessagePriority::mpNormal;
   std::vector<std::string> CCList;
@@ -58,7 +64,10 @@ class MessageEditor : public Form {
  private:
   std::string MessageId(const std::string& sender);
   uint64_t sent_ = 0;
+  void OpenErrorBox(const std::string& text);
   bool error_box_open_ = false;
+  int unshown_errors_ = 0;
+  std::string last_unshown_error_;
   // The callbacks of mails and boxes still under way hold this weakly: none
   // runs once the form is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

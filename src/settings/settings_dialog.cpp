@@ -306,7 +306,7 @@ void SettingsDialog::BitBtn10Click() {
   // The answer comes once the mail has gone out (an error goes to the mail
   // error box instead), or at once when the address rule sent nothing.
   auto answer = [this] { app.boxes().Open("送信しました。", BoxKind::Info, nullptr); };
-  if (!mail.MailSend(answer)) answer();
+  if (!mail.MailSend([answer](bool sent) { if (sent) answer(); }, "test mail")) answer();
 }
 
 void SettingsDialog::FormClose() {

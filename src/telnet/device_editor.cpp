@@ -60,13 +60,7 @@ bool FlagOn(const std::string& flags, int k) { return static_cast<size_t>(k) <= 
 
 }  // namespace
 
-DeviceEditor::DeviceEditor(App& a)
-    : app(a),
-      Timer1(a.timers(), 5000, false),
-      Timer2(a.timers(), 1000, false),
-      Timer3(a.timers(), 1000, false),
-      SessionLimit(a.timers(), 0, false),
-      IdTelnet1(a.telnet()) {
+DeviceEditor::DeviceEditor(App& a) : app(a) {
   SetCaption("機器情報　登録／編集");
   BitBtn1.SetCaption("登録");
   BitBtn2.SetCaption("キャンセル");
@@ -107,21 +101,9 @@ DeviceEditor::DeviceEditor(App& a)
   const char* notify[9] = {"注意時", "警報時", "回復時", "タイムアウト時", "IP/MAC アドレス情報添付",
                            "注意時", "警報時", "回復時", "タイムアウト時"};
   for (size_t i = 0; i < 9; ++i) NotifyChecks()[i]->SetCaption(notify[i]);
-
-  Timer1.OnTimer = [this] { Timer1Timer(); };
-  Timer2.OnTimer = [this] { Timer2Timer(); };
-  Timer3.OnTimer = [this] { Timer3Timer(); };
-  SessionLimit.OnTimer = [this] { SessionLimitTimer(); };
-  IdTelnet1.OnConnected = [this] { IdTelnet1Connected(); };
-  IdTelnet1.OnDataAvailable = [this](const std::string& text) { IdTelnet1DataAvailable(text); };
-  IdTelnet1.OnDisconnected = [this] { IdTelnet1Disconnected(); };
 }
 
-DeviceEditor::~DeviceEditor() {
-  IdTelnet1.OnConnected = nullptr;
-  IdTelnet1.OnDataAvailable = nullptr;
-  IdTelnet1.OnDisconnected = nullptr;
-}
+DeviceEditor::~DeviceEditor() = default;
 
 Edit& DeviceEditor::OutletEdit(int i) {
   return Pick(std::array<Edit*, 8>{&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8}, i);
@@ -181,9 +163,51 @@ void DeviceEditor::CheckFlg(int n) {
 void DeviceEditor::BitBtn2Click() { Close(); }
 
 void DeviceEditor::Close() {
+  EndIdentityRead();
   if (!Visible()) return;
   Hide();
   FormClose();
+}
+
+// --- The identity read ---
+
+void DeviceEditor::EndIdentityRead() {
+  ++load_no_;
+  // "情報取得" can be asked again.
+  if (app.telnet_session().Abandon(this)) BitBtn3.SetEnabled(true);
+}
+
+void DeviceEditor::BitBtn3Click() {
+  SessionRequest r;
+  r.mode = 0;
+  r.row = 0;
+  r.password = MaskEdit1.Text();
+  r.host = Panel33.Caption();
+  r.port = Edit12.Text();
+  r.owner = this;
+  app.telnet_session().Start(r);
+}
+
+void DeviceEditor::IdentityRead(const SessionRequest&, const IdentityValues& v) {
+  const unsigned asked = load_no_;
+  const int n = DecimalOr(Panel20.Caption(), 0);
+  std::string text = "下記の情報を設定に入力しますか？\r\r機器名称 : " + v.name + "\r\r";
+  for (int i = 1; i <= n; ++i) text += "アウトレット" + std::to_string(i) + ":" + CsvField(v.outlet_names, i) + "\r";
+  const bool yes = app.boxes().Show(text, BoxKind::Confirm, BoxButtons::YesNo) == BoxResult::Yes;
+  // The editor closed or took another device while the question was open:
+  // the values are not that device's.
+  if (asked != load_no_) return;
+  if (yes) {
+    Edit9.SetText(v.name);
+    Label1.SetCaption(v.descr);
+    for (int i = 1; i <= n && i <= 8; ++i) OutletEdit(i).SetText(CsvField(v.outlet_names, i));
+  }
+  BitBtn4.SetEnabled(!Label1.Caption().empty());
+}
+
+void DeviceEditor::SessionFailed(const SessionRequest&, const std::string& text, BoxKind kind) {
+  BitBtn3.SetEnabled(true);
+  app.boxes().Show(text, kind, BoxButtons::Ok);
 }
 
 void DeviceEditor::FormClose() { app.MainForm().SetEnabled(true); }
@@ -200,6 +224,8 @@ void DeviceEditor::BitBtn4Click() {
 // --- Load ---
 
 void DeviceEditor::EditDataGet(int R) {
+  // What an identity read would answer belongs to the device held before.
+  EndIdentityRead();
   const Grid& table = app.Form4().StringGrid1;
   const Grid& unreg = app.Form4().StringGrid2;
 

@@ -3,9 +3,9 @@
 // settings. Its load and store pair, EditDataGet and EditDataPut, is the one
 // path of a device row's settings columns: the tree rebuild passes every
 // placed device through it, so it is also the row's normalising load and
-// store. The same form carries the telnet session engine, the one engine
-// through which every identity read, outlet command and group script
-// reaches a device's telnet console (telnet/telnet_session.cpp).
+// store. Its identity read ("情報取得") is a session of the telnet session
+// engine (telnet/telnet_session.h) owned by the editor and by the device it
+// holds: closing the editor or loading another device ends it.
 #pragma once
 
 #include <array>
@@ -14,11 +14,11 @@
 #include "common/controls.h"
 #include "common/platform.h"
 #include "console/app.h"
-#include "telnet/transcript.h"
+#include "telnet/telnet_session.h"
 
 namespace zol {
 
-class DeviceEditor : public Form {
+class DeviceEditor : public Form, public SessionOwner {
  public:
   explicit DeviceEditor(App& app);
   ~DeviceEditor();
@@ -61,7 +61,7 @@ class DeviceEditor : public Form {
   RadioButton RadioButton3, RadioButton4;  // "グループ設定変更": "有効", "無効"
   Panel Panel51;       // time of the last group command result
   Button BitBtn3;      // "情報取得"
-  Memo Memo1;          // command script of the running group send, line 0 the header
+  Memo Memo1;          // command script of the last group send, line 0 the header
   Memo Memo2;          // session transcript (never cleared; a bounded tail)
 
   // --- Tab "ログ保存" ---
@@ -123,65 +123,15 @@ class DeviceEditor : public Form {
   void OpenEdit(int row);
   void EditDataGetPut(int row);
 
-  // --- Session fields ---
-  int SessionMode = 0;           // 0 identity read, 1 outlet command, 2 group script
-  std::string SessionCommand;    // mode 1: "PON1" and the like
-  std::string SessionPassword;   // plain password, written by the caller
-  std::string SessionPort;       // telnet port as text (mode 0 only)
-  int SessionState = 0;          // dialogue state, 0 idle
-  std::string TelnetBuffer;      // received text, about the last 255 bytes
-  int PasswordRetries = 0;
-  std::string InfoOutletNames, InfoDescr, InfoName;
-  int ScriptType = 0;            // 0 "@zol", 1 "@qm"; kept across sessions
-  std::string ScriptError;       // "多重接続切断"
-  int ScriptLine = 0;
-  bool CpuResetPending = false;
-  bool ScriptClosed = false;
-  bool TimedOut = false;
-  int FailReason = 0;
-  int WatchdogCount = 0;
-  int PromptNudges = 0;          // empty lines sent by Timer2 in this session
-
-  Timer Timer1;  // session time-out: 5000 ms, then GrpTimeOut
-  Timer Timer2;  // prompt nudge, 1000 ms
-  Timer Timer3;  // script watchdog, 1000 ms
-  // The overall bound of a session, from its connection: whatever the
-  // device does, the session ends when it passes (SessionBound).
-  Timer SessionLimit;
-  TelnetClient& IdTelnet1;
-
-  // --- The engine (telnet/telnet_session.cpp) ---
-  // Starts a session: mode 0, 1 or 2; the command of mode 1; the device row
-  // (1..999), or 0 for the device being edited.
-  void tenletcnt(int mode, const std::string& command, int row);
-  void BitBtn3Click();  // "情報取得"
-  // Sends script line n (mode 2), or the closing command past the script.
-  // False when a newer session started while it waited.
-  bool sendtext(int n);
-  void sendend();
-  void nextconnect();
-  void TelnetDisConnect();
-  void IdTelnet1Connected();
-  void IdTelnet1DataAvailable(const std::string& text);
-  void IdTelnet1Disconnected();
-  void Timer1Timer();
-  void Timer2Timer();
-  void Timer3Timer();
-  // The bound has passed: the session ends as on its time-out, a group
-  // device with a failure.
-  void SessionLimitTimer();
-  // Milliseconds from the connection within which a session of the current
-  // mode ends whatever the device does: the time-out to the banner and
-  // GrpTimeOut after it, the engine's own waits of the login and, for a
-  // group device, the watchdog's 8 s and the pause of every "wait"
-  // directive for each step of the script in Memo1, and the 3 s after the
-  // closing command; one second to spare.
-  uint32_t SessionBound() const;
-
-  // Raised at every session start and end; a handler that waited and finds
-  // another number has lost its session (ended, or taken by a newer one)
-  // and stops.
-  unsigned SessionNo = 0;
+  // --- The identity read (telnet/device_editor.cpp) ---
+  // "情報取得": reads the name, description and outlet names of the
+  // device in the editor, for this editor and the device it holds now.
+  void BitBtn3Click();
+  // The engine's answers to the editor's identity read: the confirmation
+  // that fills the fields (only while the editor still holds the device it
+  // asked about), and the error boxes.
+  void IdentityRead(const SessionRequest& request, const IdentityValues& values) override;
+  void SessionFailed(const SessionRequest& request, const std::string& text, BoxKind kind) override;
 
  private:
   // What BitBtn1Click checks before anything closes or changes; false after
@@ -197,39 +147,10 @@ class DeviceEditor : public Form {
   TreeNode* FindGroupNode(const std::string& group) const;
   TreeNode* DeviceNode(int row) const;
 
-  // The start of one session (tenletcnt without the chaining of refused
-  // devices).
-  void StartSession(int mode, const std::string& command, int row);
-  // Whether a session of this mode may start now: the one place where a
-  // session is refused.
-  bool SessionAllowed(int mode);
-  bool Contains(const char* marker) const;
-  // The value of a key="value" reply in the buffer.
-  std::string ReplyValue() const;
-  // Sends the password; with use_state11 the part after "@" goes first in
-  // state 11. False when a newer session started during its wait.
-  bool SendPassword(bool use_state11);
-  void WrongPassword();
-  void IdentityConfirm();
-  // Delay; false when a newer session started meanwhile.
-  bool Wait(uint32_t ms);
-  // A disconnect made by the engine, which never ends a device through the
-  // disconnected notification.
-  void EngineDisconnect();
-  // Every end of a session: its bound stops, and a handler that waits for it
-  // stops when it wakes.
-  void SessionEnded();
-
-  bool engine_disconnect_ = false;
-  Transcript transcript_{Memo2};  // appends what the device sends to Memo2
-  // A refused connection ends its device and starts the next one; inside
-  // that end the next start is queued here and run by the outer start, so a
-  // long queue of refused devices does not nest.
-  bool in_refusal_ = false;
-  bool next_pending_ = false;
-  int next_mode_ = 0;
-  std::string next_command_;
-  int next_row_ = 0;
+  // The editor's identity read ends, without any result, when the editor
+  // closes or loads a device; a confirmation still open then fills nothing.
+  void EndIdentityRead();
+  unsigned load_no_ = 0;  // raised at every load and close
 };
 
 }  // namespace zol

@@ -176,11 +176,9 @@ void GroupTab::BitBtn4Click() {
   std::string path;
   if (!app.open_dialog().Execute(std::string(), &path)) return;
   if (!LoadScript(path)) return;
-  DeviceEditor& form5 = app.Form5();
-  form5.ScriptError.clear();
   const std::string header = Memo4.Line(0);
   if (ScriptHeaderGood(header)) {
-    form5.ScriptType = Lower(header).find("@qm") != std::string::npos ? 1 : 0;
+    ScriptType = Lower(header).find("@qm") != std::string::npos ? 1 : 0;
     Edit2.SetText(path);
   } else {
     app.boxes().Show("設定ファイルの1行目に @ZOL を入れてください。", BoxKind::Warning, BoxButtons::Ok);
@@ -206,10 +204,8 @@ void GroupTab::BitBtn3Click() {
 GroupTab::ScriptLoad GroupTab::grpsendcik() {
   for (Panel* p : {&Panel27, &Panel28, &Panel24, &Panel29}) p->SetCaption(std::string());
   if (!LoadScript(Edit2.Text())) return ScriptLoad::NoFile;
-  DeviceEditor& form5 = app.Form5();
-  form5.ScriptError.clear();
   const std::string header = Memo4.Line(0);
-  form5.ScriptType = Lower(header).find("@qm") != std::string::npos ? 1 : 0;
+  ScriptType = Lower(header).find("@qm") != std::string::npos ? 1 : 0;
   if (!ScriptHeaderGood(header)) {
     app.boxes().Show("設定ファイルの1行目に @ZOL を入れてください。", BoxKind::Warning, BoxButtons::Ok);
     Memo4.Clear();
@@ -316,6 +312,11 @@ void GroupTab::BitBtn6Click() {
 
 void GroupTab::BitBtn5Click() {
   if (sending_ || !BitBtn5.Enabled()) return;
+  // An identity read or outlet command under way runs to its end first.
+  if (app.telnet_session().Busy()) {
+    app.boxes().Show(app.telnet_session().BusyText(), BoxKind::Warning, BoxButtons::Ok);
+    return;
+  }
   if (app.monitoring().ToolButton2.Enabled()) {
     app.boxes().Show("監視中の場合、不安定になることがあります。", BoxKind::Warning, BoxButtons::Ok);
   }
@@ -342,6 +343,7 @@ void GroupTab::BitBtn5Click() {
 }
 
 void GroupTab::grpsend() {
+  if (ending_) return;  // the console ended in the pause before the run
   sending_ = true;
   BitBtn5.SetEnabled(false);
   GrpNgCount = 0;
@@ -357,8 +359,8 @@ void GroupTab::grpsend() {
   Panel28.SetCaption(std::to_string(count));
   Panel24.SetCaption(std::to_string(GrpOkCount));
   Panel29.SetCaption(std::to_string(GrpNgCount));
-  DeviceEditor& form5 = app.Form5();
-  form5.Memo1.Assign(Memo4.All());
+  // The editor shows the script of the last send.
+  app.Form5().Memo1.Assign(Memo4.All());
 
   Memo2.Clear();
   const int id = GroupQueue(0);
@@ -372,7 +374,9 @@ void GroupTab::grpsend() {
   app.settings().GrpLastTimeS = started;
 
   if (id > 0) {
-    form5.tenletcnt(2, std::string(), id);
+    run_started_ = true;
+    device_ended_ = false;
+    app.telnet_session().Start(DeviceRequest(id));
   } else {
     // Nothing to serve: the run ends here.
     grpmessin(" [書換対象がありません]");
@@ -384,6 +388,7 @@ void GroupTab::grpsend() {
 
 void GroupTab::RunEnded() {
   sending_ = false;
+  run_started_ = false;
   BitBtn5.SetEnabled(true);
   // What leaving send mode or edit mode would have given back meanwhile.
   if (StringGrid1.Enabled()) {
@@ -428,12 +433,114 @@ int GroupTab::GroupQueue(int operation) {
     SendQueue = CsvSetField(SendQueue, std::to_string(pos + 1), 2);
     return DecimalOr(CsvField(SendQueue, pos + 3), 0);
   }
-  const int id = DecimalOr(CsvField(SendQueue, pos + 2), 0);
-  const std::string& connect = app.Form4().StringGrid1.Cell(dtcol::ConnectInfo, id);
-  DeviceEditor& form5 = app.Form5();
-  form5.SessionPassword = Scramble(CsvField(connect, 4), 0);
-  form5.SessionPort = std::to_string(DecimalOr(CsvField(connect, 5), 23));
-  return id;
+  return DecimalOr(CsvField(SendQueue, pos + 2), 0);
+}
+
+SessionRequest GroupTab::DeviceRequest(int id) {
+  SessionRequest r;
+  r.mode = 2;
+  r.row = id;
+  r.password = Scramble(CsvField(app.Form4().StringGrid1.Cell(dtcol::ConnectInfo, id), 4), 0);
+  r.script = app.Form5().Memo1.All();
+  r.script_type = ScriptType;
+  r.owner = this;
+  return r;
+}
+
+// --- The engine's reports ---
+
+void GroupTab::GroupLog(const std::string& text) { grpmessin(text); }
+
+void GroupTab::GroupLineSent(int n) {
+  if (Memo2.Count() == 0) return;
+  const size_t last = Memo2.Count() - 1;
+  Memo2.SetLine(last, Copy(Memo2[last], 1, 15) + "送信中[Line:" + std::to_string(n) + "]");
+}
+
+void GroupTab::GroupDeviceEnded(const SessionRequest& r, bool ok, const std::string& reason) {
+  device_ended_ = true;
+  std::string result;
+  if (ok) {
+    ++GrpOkCount;
+    grpmessin(DeviceIdText(r.row) + " 正常終了");
+    result = "○ 正常終了";
+  } else {
+    ++GrpNgCount;
+    result = "× " + reason;
+    grpmessin(DeviceIdText(r.row) + " " + reason);
+  }
+  const DateTime now = app.clock().Now();
+  app.Form4().StringGrid1.SetCell(dtcol::GroupSendResult, r.row, DateText(now) + " " + TimeText(now) + " " + result);
+  grplist();
+  Panel24.SetCaption(std::to_string(GrpOkCount));
+  Panel29.SetCaption(std::to_string(GrpNgCount));
+}
+
+void GroupTab::GroupDeviceDone(const SessionRequest&) {
+  Memo2.Add("");
+  const int id = GroupQueue(1);
+  if (id > 0) {
+    device_ended_ = false;
+    app.telnet_session().Start(DeviceRequest(id));
+    return;
+  }
+  RunRecord();
+  Panel27.SetCaption("送信完了");
+  grp_st_check();
+  app.boxes().Show("送信完了しました", BoxKind::Info, BoxButtons::Ok);
+  RunEnded();
+}
+
+void GroupTab::RunRecord() {
+  grpmessin("終了 [成功 " + Panel24.Caption() + " 失敗 " + Panel29.Caption() + "]");
+  const DateTime end = app.clock().Now();
+  app.settings().GrpLastTimeE = DateText(end) + " " + TimeText(end);
+  GroupSendLogSave(end);  // a failure has shown its box; the end goes on
+  app.Form4().SettingDataSave();
+}
+
+void GroupTab::SessionFailed(const SessionRequest&, const std::string& text, BoxKind kind) {
+  // The run could not start its device: nothing of it was sent.
+  app.boxes().Show(text, kind, BoxButtons::Ok);
+  if (sending_) EndRunEarly("未送信");
+}
+
+void GroupTab::ProgramEnding() {
+  if (!sending_) return;
+  ending_ = true;
+  if (!run_started_) {
+    // Ended in the pause before the first device: nothing was sent.
+    RunEnded();
+    return;
+  }
+  app.telnet_session().Abandon(this);
+  EndRunEarly("中断");
+}
+
+void GroupTab::EndRunEarly(const std::string& current_reason) {
+  const DateTime now = app.clock().Now();
+  const std::string stamp = DateText(now) + " " + TimeText(now) + " ";
+  Grid& table = app.Form4().StringGrid1;
+  int id = GroupQueue(0);
+  // A device whose end is recorded already keeps its result.
+  if (id > 0 && device_ended_) {
+    Memo2.Add("");
+    id = GroupQueue(1);
+  }
+  for (bool current = true; id > 0; id = GroupQueue(1), current = false) {
+    const std::string reason = current ? current_reason : "未送信";
+    ++GrpNgCount;
+    grpmessin(DeviceIdText(id) + " " + reason);
+    table.SetCell(dtcol::GroupSendResult, id, stamp + "× " + reason);
+    Memo2.Add("");
+  }
+  Panel24.SetCaption(std::to_string(GrpOkCount));
+  Panel29.SetCaption(std::to_string(GrpNgCount));
+  grplist();
+  RunRecord();
+  Panel27.SetCaption("送信完了");
+  grp_st_check();
+  RunEnded();
 }
 
 void GroupTab::grpmessin(const std::string& text) {

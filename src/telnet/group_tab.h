@@ -8,12 +8,13 @@
 
 #include "common/controls.h"
 #include "common/platform.h"
+#include "telnet/telnet_session.h"
 
 namespace zol {
 
 class App;
 
-class GroupTab {
+class GroupTab : public SessionOwner {
  public:
   explicit GroupTab(App& app);
   GroupTab(const GroupTab&) = delete;
@@ -56,6 +57,9 @@ class GroupTab {
   Memo Memo4;  // the loaded script (never shown)
 
   int GrpOkCount = 0, GrpNgCount = 0;
+  // 0 for a "@zol" script, 1 for a "@qm" script: set when a script's header
+  // is tested, and sent with every device of a run.
+  int ScriptType = 0;
 
   // Count of queued devices, position of the current one (from 1), then the
   // queued device IDs as three-digit texts.
@@ -89,10 +93,12 @@ class GroupTab {
   // device tree's count refresh; never leaves send mode.
   void ComboBoxEx2Refill();
 
-  // Operation 0: the current device ID (0 for none); also loads the
-  // engine's SessionPassword and SessionPort of that device. Operation 1:
-  // advances and returns the next device ID, 0 past the end.
+  // Operation 0: the current device ID (0 for none). Operation 1: advances
+  // and returns the next device ID, 0 past the end.
   int GroupQueue(int operation);
+  // The session of device id in this tab's run: its password, the script
+  // (Memo4) and its type.
+  SessionRequest DeviceRequest(int id);
   // Appends "hh:nn:ss" + " " + text to the send log.
   void grpmessin(const std::string& text);
   // Saves the send log as "gs" + yyyymmdd + hhnnss + ".log" (the given end
@@ -108,6 +114,17 @@ class GroupTab {
   bool Sending() const { return sending_; }
   // The engine's end of a run: the controls a run holds back come back.
   void RunEnded();
+  // The console ends during a run: the device in session is dropped, it and
+  // the devices not reached are recorded as not sent, and the run's record
+  // is kept: the send log is saved and the device file holds the results.
+  void ProgramEnding();
+
+  // The engine's reports on the devices of this tab's run.
+  void GroupLog(const std::string& text) override;
+  void GroupLineSent(int n) override;
+  void GroupDeviceEnded(const SessionRequest& request, bool ok, const std::string& reason) override;
+  void GroupDeviceDone(const SessionRequest& request) override;
+  void SessionFailed(const SessionRequest& request, const std::string& text, BoxKind kind) override;
 
   // Whether the tab is in edit mode of the command entries.
   bool EditMode() const;
@@ -115,7 +132,17 @@ class GroupTab {
  private:
   void SendModeOff();  // Panel25 shown, Memo2 hidden, Panel30 shown
   bool LoadScript(const std::string& path);
+  // Ends the run early: the current device and the rest of the queue are
+  // recorded with reason (their send-log lines and result cells), then the
+  // run ends as at its last device, without the completion box.
+  void EndRunEarly(const std::string& current_reason);
+  // The end of a run: its last line, the end time, the send log file and
+  // the device file.
+  void RunRecord();
   bool sending_ = false;
+  bool run_started_ = false;   // the queue of the run is built
+  bool device_ended_ = false;  // the current device's result is recorded
+  bool ending_ = false;        // the console is ending: no run starts
 };
 
 // "gs" + yyyymmdd + hhnnss + ".log".

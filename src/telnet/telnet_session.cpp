@@ -1,17 +1,16 @@
-// The telnet session engine of the device editor: one telnet session at a
-// time, as an identity read (mode 0), an outlet command (mode 1) or one
-// device of a group script (mode 2), driven by the client's notifications
-// and the editor's three timers. Every test of the dialogue is a substring
-// search in the last 255 or so received bytes.
+// The telnet session engine: one telnet session at a time, driven by the
+// client's notifications and the engine's timers, for the owner of the
+// request that started it. Every test of the dialogue is a substring search
+// in the last 255 or so received bytes.
+#include "telnet/telnet_session.h"
+
 #include <algorithm>
 
 #include "common/text.h"
 #include "console/app.h"
 #include "console/console_settings.h"
-#include "console/device_window.h"
 #include "monitor/debug_window.h"
 #include "monitor/device_table.h"
-#include "telnet/device_editor.h"
 #include "telnet/group_tab.h"
 
 namespace zol {
@@ -48,56 +47,97 @@ int32_t DirectiveWait(const std::string& line) {
 
 }  // namespace
 
-uint32_t DeviceEditor::SessionBound() const {
-  uint64_t ms = kConnectTimeOutMs + static_cast<uint64_t>(std::max(0, app.settings().GrpTimeOut)) + kLoginWaitsMs +
+// The device of a request as the operator knows it: "ID" + three digits
+// and its name, or the editor's address for the device being edited.
+static std::string SessionSubject(App& app, const SessionRequest& r) {
+  if (r.row <= 0) return r.host;
+  return DeviceIdText(r.row) + " " + app.Form4().StringGrid1.Cell(dtcol::DeviceName, r.row);
+}
+
+TelnetSession::TelnetSession(App& a, Memo& transcript)
+    : Timer1(a.timers(), 5000, false),
+      Timer2(a.timers(), 1000, false),
+      Timer3(a.timers(), 1000, false),
+      SessionLimit(a.timers(), 0, false),
+      app_(a),
+      IdTelnet1(a.telnet()),
+      transcript_(transcript) {
+  Timer1.OnTimer = [this] { Timer1Timer(); };
+  Timer2.OnTimer = [this] { Timer2Timer(); };
+  Timer3.OnTimer = [this] { Timer3Timer(); };
+  SessionLimit.OnTimer = [this] { SessionLimitTimer(); };
+  IdTelnet1.OnConnected = [this] { IdTelnet1Connected(); };
+  IdTelnet1.OnDataAvailable = [this](const std::string& text) { IdTelnet1DataAvailable(text); };
+  IdTelnet1.OnDisconnected = [this] { IdTelnet1Disconnected(); };
+}
+
+TelnetSession::~TelnetSession() {
+  IdTelnet1.OnConnected = nullptr;
+  IdTelnet1.OnDataAvailable = nullptr;
+  IdTelnet1.OnDisconnected = nullptr;
+}
+
+uint32_t TelnetSession::SessionBound() const {
+  uint64_t ms = kConnectTimeOutMs + static_cast<uint64_t>(std::max(0, app_.settings().GrpTimeOut)) + kLoginWaitsMs +
                 kBoundSpareMs;
-  if (SessionMode == 2) {
+  if (request_.mode == 2) {
     // Lines 1 to the last and the empty line after them are the steps; a
     // step ends within the watchdog's limit after its pause.
-    ms += Memo1.Count() * kWatchdogLimitMs + kClosingMs;
-    for (size_t i = 1; i < Memo1.Count(); ++i) ms += static_cast<uint64_t>(std::max(0, DirectiveWait(Memo1[i])));
+    const std::vector<std::string>& script = request_.script;
+    ms += script.size() * kWatchdogLimitMs + kClosingMs;
+    for (size_t i = 1; i < script.size(); ++i) ms += static_cast<uint64_t>(std::max(0, DirectiveWait(script[i])));
   }
   return static_cast<uint32_t>(std::min<uint64_t>(ms, INT32_MAX));
 }
 
-void DeviceEditor::SessionEnded() {
+void TelnetSession::SessionEnded() {
   SessionLimit.SetEnabled(false);
+  running_ = false;
   // A handler still waiting in Delay for this session stops when it wakes.
   ++SessionNo;
 }
 
-bool DeviceEditor::SessionAllowed(int mode) {
-  // A session that starts drops a connected one. While a group send runs,
-  // an identity read or outlet command would take its session and leave the
-  // run without end, so those are refused and give their buttons back.
-  if (mode == 2 || !app.group_tab().Sending()) return true;
-  // The caller has set the login fields for its own session: the running
-  // device's come back before anything else can run.
-  app.group_tab().GroupQueue(0);
-  app.boxes().Show("グループ送信中のため実行できません。", BoxKind::Warning, BoxButtons::Ok);
-  BitBtn3.SetEnabled(true);
-  if (mode == 1) app.Form7().btnmask(2);
-  return false;
+bool TelnetSession::Refused(const SessionRequest& r) {
+  if (r.mode == 2) {
+    // A group device follows the one before it; only an identity read or
+    // outlet command under way keeps a run from starting.
+    if (!running_ || request_.mode == 2) return false;
+  } else if (app_.group_tab().Sending()) {
+    // An identity read or outlet command would take the run's session and
+    // leave the run without end.
+    if (r.owner) r.owner->SessionFailed(r, "グループ送信中のため実行できません。", BoxKind::Warning);
+    return true;
+  } else if (!running_) {
+    return false;
+  }
+  // One session at a time: the one under way runs to its end, and the
+  // operator learns that the new one was not sent, and why.
+  if (r.owner) r.owner->SessionFailed(r, BusyText(), BoxKind::Warning);
+  return true;
 }
 
-bool DeviceEditor::Wait(uint32_t ms) {
+std::string TelnetSession::BusyText() const {
+  return SessionSubject(app_, request_) + " と通信中のため実行できません。";
+}
+
+bool TelnetSession::Wait(uint32_t ms) {
   const unsigned mine = SessionNo;
-  app.Delay(ms);
+  app_.Delay(ms);
   return SessionNo == mine;
 }
 
-void DeviceEditor::EngineDisconnect() {
+void TelnetSession::EngineDisconnect() {
   const bool before = engine_disconnect_;
   engine_disconnect_ = true;
   IdTelnet1.Disconnect();
   engine_disconnect_ = before;
 }
 
-bool DeviceEditor::Contains(const char* marker) const {
+bool TelnetSession::Contains(const char* marker) const {
   return TelnetBuffer.find(marker) != std::string::npos;
 }
 
-std::string DeviceEditor::ReplyValue() const {
+std::string TelnetSession::ReplyValue() const {
   const size_t eq = TelnetBuffer.find('=');
   if (eq == std::string::npos) return std::string();
   // From the second character after "=", skipping the opening quote.
@@ -107,73 +147,86 @@ std::string DeviceEditor::ReplyValue() const {
   return rest.substr(0, quote);
 }
 
-// --- Starting a session ---
+// --- Starting and abandoning a session ---
 
-void DeviceEditor::BitBtn3Click() {
-  SessionPassword = MaskEdit1.Text();
-  SessionPort = Edit12.Text();
-  tenletcnt(0, std::string(), 0);
-}
-
-void DeviceEditor::tenletcnt(int mode, const std::string& command, int row) {
+bool TelnetSession::Start(const SessionRequest& request) {
   if (in_refusal_) {
+    // Within the end of a device whose connection was refused: the next
+    // device starts when that end has returned.
     next_pending_ = true;
-    next_mode_ = mode;
-    next_command_ = command;
-    next_row_ = row;
-    return;
+    next_ = request;
+    return true;
   }
-  StartSession(mode, command, row);
+  if (Refused(request)) return false;
+  StartOne(request);
   while (next_pending_) {
     next_pending_ = false;
-    StartSession(next_mode_, next_command_, next_row_);
+    const SessionRequest next = next_;
+    if (!Refused(next)) StartOne(next);
   }
+  return true;
 }
 
-void DeviceEditor::StartSession(int mode, const std::string& command, int row) {
-  if (!SessionAllowed(mode)) return;
+bool TelnetSession::Abandon(SessionOwner* owner) {
+  if (!running_ || request_.owner != owner) return false;
+  Timer1.SetEnabled(false);
+  Timer2.SetEnabled(false);
+  Timer3.SetEnabled(false);
+  SessionState = 0;
+  TelnetBuffer.clear();
+  SessionEnded();
+  // Also a connection attempt still pending is abandoned: it returns
+  // false, and its start sees the session ended.
+  EngineDisconnect();
+  return true;
+}
+
+void TelnetSession::StartOne(const SessionRequest& r) {
   const unsigned mine = ++SessionNo;
+  request_ = r;
+  running_ = true;
 
   ScriptClosed = false;
-  SessionMode = mode;
-  SessionCommand = command;
   PasswordRetries = 0;
   SessionState = 0;
   Timer3.SetEnabled(false);
   SessionLimit.SetEnabled(false);
   // A busy device's text belongs to that device only.
-  if (mode == 2) ScriptError.clear();
+  ScriptError.clear();
 
   if (IdTelnet1.Connected()) EngineDisconnect();
-  BitBtn3.SetEnabled(false);
+  if (OnInfoButton) OnInfoButton(false);
 
   std::string host;
   int32_t port = 23;
-  if (row == 0) {
-    host = Panel33.Caption();
-    if (!ParseDecimal(SessionPort, &port)) {
-      app.boxes().Show("'" + SessionPort + "' は有効な整数値ではありません。", BoxKind::Error, BoxButtons::Ok);
+  if (r.row == 0) {
+    host = r.host;
+    if (!ParseDecimal(r.port, &port)) {
+      // The read does not start; "情報取得" stays off until the editor
+      // loads a device again.
+      SessionEnded();
+      app_.boxes().Show("'" + r.port + "' は有効な整数値ではありません。", BoxKind::Error, BoxButtons::Ok);
       return;
     }
   } else {
-    const Grid& table = app.Form4().StringGrid1;
-    const std::string& connect = table.Cell(dtcol::ConnectInfo, row);
+    const Grid& table = app_.Form4().StringGrid1;
+    const std::string& connect = table.Cell(dtcol::ConnectInfo, r.row);
     port = DecimalOr(CsvField(connect, 5), 23);
-    host = CsvField(connect, 6) == "1" ? table.Cell(dtcol::IpAddress, row) : CsvField(connect, 2);
+    host = CsvField(connect, 6) == "1" ? table.Cell(dtcol::IpAddress, r.row) : CsvField(connect, 2);
   }
 
-  if (mode == 2) app.group_tab().grpmessin(DeviceIdText(row) + " 接続中[" + host + "]");
+  if (r.mode == 2 && Owner()) Owner()->GroupLog(DeviceIdText(r.row) + " 接続中[" + host + "]");
 
   TelnetBuffer.clear();
-  InfoOutletNames.clear();
-  InfoName.clear();
+  Info.outlet_names.clear();
+  Info.name.clear();
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
   TimedOut = true;
 
   if (!host.empty()) {
     const bool connected = IdTelnet1.Connect(host, port);
-    if (SessionNo != mine) return;  // a newer session took over meanwhile
+    if (SessionNo != mine) return;  // the session ended meanwhile
     if (connected) return;
   }
   // No connection: the session ends as on the session time-out.
@@ -184,19 +237,24 @@ void DeviceEditor::StartSession(int mode, const std::string& command, int row) {
 
 // --- Client notifications ---
 
-void DeviceEditor::IdTelnet1Connected() {
+void TelnetSession::IdTelnet1Connected() {
+  if (!running_) {
+    // A connection made for a session that has ended meanwhile.
+    EngineDisconnect();
+    return;
+  }
   TimedOut = false;
   Timer1.SetInterval(kConnectTimeOutMs);
   Timer1.SetEnabled(true);
   SessionLimit.Restart(SessionBound());
   SessionLimit.SetEnabled(true);
   if (!Wait(500)) return;
-  if (SessionMode == 2) app.group_tab().grpmessin(DeviceIdText(app.group_tab().GroupQueue(0)) + " 接続成功");
+  if (request_.mode == 2 && Owner()) Owner()->GroupLog(DeviceIdText(request_.row) + " 接続成功");
   SessionState = 1;
   TelnetBuffer.clear();
 }
 
-void DeviceEditor::IdTelnet1DataAvailable(const std::string& text) {
+void TelnetSession::IdTelnet1DataAvailable(const std::string& text) {
   const long long n = static_cast<long long>(text.size());
   if (static_cast<long long>(TelnetBuffer.size()) > 254 - n) {
     const long long keep = kBufferKeep - n;
@@ -210,14 +268,14 @@ void DeviceEditor::IdTelnet1DataAvailable(const std::string& text) {
     case 1:  // banner
       if (Contains(".")) {
         // A new period from the banner, also when the interval stays.
-        Timer1.Restart(static_cast<uint32_t>(std::max(0, app.settings().GrpTimeOut)));
+        Timer1.Restart(static_cast<uint32_t>(std::max(0, app_.settings().GrpTimeOut)));
         TelnetBuffer.clear();
         IdTelnet1.WriteLn("");
         PromptNudges = 0;
         Timer2.SetEnabled(true);
         // The script type is the group script's: an identity read or an
         // outlet command always answers the password prompt.
-        SessionState = SessionMode == 2 && ScriptType == 1 ? 2 : 10;
+        SessionState = request_.mode == 2 && request_.script_type == 1 ? 2 : 10;
       } else if (Contains("Too")) {
         ScriptError = "多重接続切断";
         TelnetDisConnect();
@@ -237,17 +295,16 @@ void DeviceEditor::IdTelnet1DataAvailable(const std::string& text) {
       }
       if (!Contains(">")) return;
       TelnetBuffer.clear();
-      if (SessionMode == 0) {
+      if (request_.mode == 0) {
         IdTelnet1.WriteLn("?debOlName");
         SessionState = 3;
-      } else if (SessionMode == 1) {
-        IdTelnet1.WriteLn(SessionCommand);
+      } else if (request_.mode == 1) {
+        IdTelnet1.WriteLn(request_.command);
         SessionState = 8;
       } else {
         Timer1.SetEnabled(false);
         CpuResetPending = false;
-        GroupTab& group = app.group_tab();
-        group.grpmessin(DeviceIdText(group.GroupQueue(0)) + " 送信中");
+        if (Owner()) Owner()->GroupLog(DeviceIdText(request_.row) + " 送信中");
         SessionState = 9;
         ScriptLine = 2;
         if (!sendtext(1)) return;
@@ -258,7 +315,7 @@ void DeviceEditor::IdTelnet1DataAvailable(const std::string& text) {
     }
     case 3:  // outlet names
       if (Contains("=")) {
-        InfoOutletNames = ReplyValue();
+        Info.outlet_names = ReplyValue();
         TelnetBuffer.clear();
         IdTelnet1.WriteLn("?sysDescr");
         SessionState = 4;
@@ -266,7 +323,7 @@ void DeviceEditor::IdTelnet1DataAvailable(const std::string& text) {
       return;
     case 4:  // description
       if (Contains("=")) {
-        InfoDescr = ReplyValue();
+        Info.descr = ReplyValue();
         TelnetBuffer.clear();
         IdTelnet1.WriteLn("?sysName");
         SessionState = 5;
@@ -280,11 +337,14 @@ void DeviceEditor::IdTelnet1DataAvailable(const std::string& text) {
       if (Contains("=")) {
         SessionState = 0;
         EngineDisconnect();
-        InfoName = ReplyValue();
+        Info.name = ReplyValue();
         TelnetBuffer.clear();
         Timer1.SetEnabled(false);
         SessionEnded();
-        IdentityConfirm();
+        const SessionRequest done = request_;
+        const IdentityValues values = Info;
+        if (done.owner) done.owner->IdentityRead(done, values);
+        if (OnInfoButton) OnInfoButton(true);
       }
       return;
     case 8:  // command answer
@@ -292,9 +352,9 @@ void DeviceEditor::IdTelnet1DataAvailable(const std::string& text) {
         SessionState = 0;
         EngineDisconnect();
         TelnetBuffer.clear();
-        app.Form7().btnmask(2);
         Timer1.SetEnabled(false);
         SessionEnded();
+        if (Owner()) Owner()->CommandAnswered(request_);
       }
       return;
     case 9:  // script
@@ -326,8 +386,20 @@ void DeviceEditor::IdTelnet1DataAvailable(const std::string& text) {
   }
 }
 
-void DeviceEditor::IdTelnet1Disconnected() {
-  if (SessionMode != 2 || ScriptClosed || engine_disconnect_) return;
+void TelnetSession::IdTelnet1Disconnected() {
+  if (engine_disconnect_ || !running_) return;
+  if (in_password_wait_ && request_.mode != 2) {
+    // The device hung up on a wrong password: the wait's end reports it.
+    peer_closed_ = true;
+    return;
+  }
+  if (request_.mode != 2) {
+    // The device or the network closed the connection of an identity read
+    // or outlet command: the operator learns it now, not at the time-out.
+    TelnetDisConnect();
+    return;
+  }
+  if (ScriptClosed) return;
   Timer3.SetEnabled(false);
   Timer2.SetEnabled(false);
   Timer1.SetEnabled(false);
@@ -336,23 +408,33 @@ void DeviceEditor::IdTelnet1Disconnected() {
 
 // --- Password ---
 
-bool DeviceEditor::SendPassword(bool use_state11) {
-  const size_t at = SessionPassword.find('@');
+bool TelnetSession::SendPassword(bool use_state11) {
+  const std::string& password = request_.password;
+  const size_t at = password.find('@');
   if (at != std::string::npos) {
     if (use_state11) SessionState = 11;
-    IdTelnet1.WriteLn(SessionPassword.substr(at + 1, 20));
+    IdTelnet1.WriteLn(password.substr(at + 1, 20));
     if (!Wait(100)) return false;
   }
   SessionState = 2;
-  IdTelnet1.WriteLn(SessionPassword.substr(0, at));
+  IdTelnet1.WriteLn(password.substr(0, at));
   TelnetBuffer.clear();
   return true;
 }
 
-void DeviceEditor::WrongPassword() {
+void TelnetSession::WrongPassword() {
   SessionState = 0;
   TelnetBuffer.clear();
-  if (!Wait(500)) return;
+  in_password_wait_ = true;
+  peer_closed_ = false;
+  const bool waited = Wait(500);
+  in_password_wait_ = false;
+  if (!waited) return;
+  if (peer_closed_ && PasswordRetries < 2) {
+    // Closed before the last resend: nothing more can be sent.
+    TelnetDisConnect();
+    return;
+  }
   if (PasswordRetries < 2) {
     SessionState = 2;
     TelnetBuffer.clear();
@@ -360,35 +442,25 @@ void DeviceEditor::WrongPassword() {
     ++PasswordRetries;
     return;
   }
-  if (SessionMode == 2) return;  // the session time-out ends the device
+  if (request_.mode == 2) return;  // the session time-out ends the device
   // The session time-out must not add its own box while this one is open.
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
   SessionEnded();
-  BitBtn3.SetEnabled(true);
-  app.boxes().Show("パスワードが違います", BoxKind::Error, BoxButtons::Ok);
+  const unsigned ended = SessionNo;
+  const SessionRequest done = request_;
+  if (OnInfoButton) OnInfoButton(true);
+  if (done.owner) done.owner->SessionFailed(done, "パスワードが違います", BoxKind::Error);
+  // A session started while the box was open is not this one's to close.
+  if (SessionNo != ended) return;
   TelnetDisConnect();
-}
-
-// --- Identity read ---
-
-void DeviceEditor::IdentityConfirm() {
-  const int n = DecimalOr(Panel20.Caption(), 0);
-  std::string text = "下記の情報を設定に入力しますか？\r\r機器名称 : " + InfoName + "\r\r";
-  for (int i = 1; i <= n; ++i) text += "アウトレット" + std::to_string(i) + ":" + CsvField(InfoOutletNames, i) + "\r";
-  if (app.boxes().Show(text, BoxKind::Confirm, BoxButtons::YesNo) == BoxResult::Yes) {
-    Edit9.SetText(InfoName);
-    Label1.SetCaption(InfoDescr);
-    for (int i = 1; i <= n && i <= 8; ++i) OutletEdit(i).SetText(CsvField(InfoOutletNames, i));
-  }
-  BitBtn4.SetEnabled(!Label1.Caption().empty());
-  BitBtn3.SetEnabled(true);
 }
 
 // --- Script lines ---
 
-bool DeviceEditor::sendtext(int n) {
-  const int count = static_cast<int>(Memo1.Count());
+bool TelnetSession::sendtext(int n) {
+  const std::vector<std::string>& script = request_.script;
+  const int count = static_cast<int>(script.size());
   if (n > count) {
     if (ScriptClosed) return true;  // sent once per session
     WatchdogCount = 0;
@@ -396,11 +468,11 @@ bool DeviceEditor::sendtext(int n) {
     ScriptClosed = true;
     TimedOut = false;
     if (!Wait(200)) return false;
-    IdTelnet1.WriteLn(ScriptType == 1 ? "bye." : CpuResetPending ? "cpureset" : "q");
+    IdTelnet1.WriteLn(request_.script_type == 1 ? "bye." : CpuResetPending ? "cpureset" : "q");
     return true;
   }
   // Line n = count lies past the last line: an empty line.
-  const std::string line = n == count ? std::string() : Memo1[static_cast<size_t>(n)];
+  const std::string line = n == count ? std::string() : script[static_cast<size_t>(n)];
   if (!line.empty() && line[0] == '@') {
     const int32_t pause = DirectiveWait(line);
     return pause < 0 || Wait(static_cast<uint32_t>(pause));
@@ -411,31 +483,24 @@ bool DeviceEditor::sendtext(int n) {
   } else {
     IdTelnet1.WriteLn(line);
   }
-  Memo& log = app.group_tab().Memo2;
-  if (log.Count() > 0) {
-    const size_t last = log.Count() - 1;
-    log.SetLine(last, Copy(log[last], 1, 15) + "送信中[Line:" + std::to_string(n) + "]");
-  }
+  if (Owner()) Owner()->GroupLineSent(n);
   return true;
 }
 
 // --- Timers ---
 
-void DeviceEditor::Timer1Timer() {
+void TelnetSession::Timer1Timer() {
   TimedOut = true;
   Timer1.SetEnabled(false);
-  if (SessionMode == 2) {
+  if (request_.mode == 2) {
     sendend();
     return;
   }
-  SessionEnded();
   if (IdTelnet1.Connected()) EngineDisconnect();
-  app.boxes().Show("接続が出来ませんでした", BoxKind::Error, BoxButtons::Ok);
-  BitBtn3.SetEnabled(true);
-  app.Form7().btnmask(2);
+  Fail("接続が出来ませんでした");
 }
 
-void DeviceEditor::SessionLimitTimer() {
+void TelnetSession::SessionLimitTimer() {
   SessionLimit.SetEnabled(false);
   Timer2.SetEnabled(false);
   Timer3.SetEnabled(false);
@@ -445,12 +510,12 @@ void DeviceEditor::SessionLimitTimer() {
   Timer1Timer();
 }
 
-void DeviceEditor::Timer2Timer() {
+void TelnetSession::Timer2Timer() {
   IdTelnet1.WriteLn("");
   if (++PromptNudges >= 3) Timer2.SetEnabled(false);
 }
 
-void DeviceEditor::Timer3Timer() {
+void TelnetSession::Timer3Timer() {
   if (WatchdogCount < 9) ++WatchdogCount;
   switch (WatchdogCount) {
     case 3:
@@ -479,80 +544,65 @@ void DeviceEditor::Timer3Timer() {
 
 // --- Ends ---
 
-void DeviceEditor::TelnetDisConnect() {
-  if (SessionMode == 2) return;  // the session time-out ends the device
-  // The session time-out and the prompt nudges end with the session, so
-  // no further box follows this one.
+void TelnetSession::Fail(const std::string& text) {
+  // The session time-out and the prompt nudges end with the session, so no
+  // further box follows this one.
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
   SessionEnded();
-  if (IdTelnet1.Connected()) EngineDisconnect();
-  app.boxes().Show("接続が切断されました。", BoxKind::Error, BoxButtons::Ok);
-  BitBtn3.SetEnabled(true);
-  app.Form7().btnmask(2);
+  const SessionRequest done = request_;
+  if (OnInfoButton) OnInfoButton(true);
+  if (done.owner) done.owner->SessionFailed(done, text, BoxKind::Error);
 }
 
-void DeviceEditor::sendend() {
-  if (SessionMode != 2) return;
+void TelnetSession::TelnetDisConnect() {
+  if (request_.mode == 2) return;  // the session time-out ends the device
+  Timer1.SetEnabled(false);
+  Timer2.SetEnabled(false);
+  if (IdTelnet1.Connected()) EngineDisconnect();
+  Fail("接続が切断されました。");
+}
+
+void TelnetSession::sendend() {
+  if (request_.mode != 2) return;
   SessionEnded();
   SessionState = 0;
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
   Timer3.SetEnabled(false);
-  GroupTab& group = app.group_tab();
-  const int id = group.GroupQueue(0);
-  std::string result;
-  if (ScriptClosed) {
-    ++group.GrpOkCount;
-    group.grpmessin(DeviceIdText(id) + " 正常終了");
-    result = "○ 正常終了";
-  } else {
-    ++group.GrpNgCount;
+  std::string reason;
+  if (!ScriptClosed) {
     FailReason = 1;
     if (TimedOut) FailReason = 2;
     if (PasswordRetries > 1) FailReason = 3;
-    if (ScriptType == 1 && !ScriptError.empty()) FailReason = 9;
-    const std::string reason = FailReason == 1   ? std::string("切断")
-                               : FailReason == 2 ? std::string("タイムアウト")
-                               : FailReason == 3 ? std::string("Password Error")
-                                                 : ScriptError;
-    result = "× " + reason;
-    group.grpmessin(DeviceIdText(id) + " " + reason);
+    if (request_.script_type == 1 && !ScriptError.empty()) FailReason = 9;
+    reason = FailReason == 1   ? std::string("切断")
+             : FailReason == 2 ? std::string("タイムアウト")
+             : FailReason == 3 ? std::string("Password Error")
+                               : ScriptError;
   }
-  const DateTime now = app.clock().Now();
-  app.Form4().StringGrid1.SetCell(dtcol::GroupSendResult, id, DateText(now) + " " + TimeText(now) + " " + result);
-  group.grplist();
+  const bool ok = ScriptClosed;
   ScriptClosed = true;
+  // The run goes on with the next device until this one's connection is
+  // closed.
+  running_ = true;
+  if (Owner()) Owner()->GroupDeviceEnded(request_, ok, reason);
   nextconnect();
 }
 
-void DeviceEditor::nextconnect() {
-  if (SessionMode != 2) return;
+void TelnetSession::nextconnect() {
+  if (request_.mode != 2) return;
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
-  GroupTab& group = app.group_tab();
-  group.Panel24.SetCaption(std::to_string(group.GrpOkCount));
-  group.Panel29.SetCaption(std::to_string(group.GrpNgCount));
+  const unsigned mine = SessionNo;
   if (IdTelnet1.Connected()) {
     if (!Wait(2000)) return;
     EngineDisconnect();
   }
-  group.Memo2.Add("");
-  const int id = group.GroupQueue(1);
-  if (id > 0) {
-    tenletcnt(2, std::string(), id);
-    return;
-  }
-  // The run is over.
-  group.grpmessin("終了 [成功 " + group.Panel24.Caption() + " 失敗 " + group.Panel29.Caption() + "]");
-  const DateTime end = app.clock().Now();
-  app.settings().GrpLastTimeE = DateText(end) + " " + TimeText(end);
-  group.GroupSendLogSave(end);  // a failure has shown its box; the end goes on
-  app.Form4().SettingDataSave();
-  group.Panel27.SetCaption("送信完了");
-  group.grp_st_check();
-  app.boxes().Show("送信完了しました", BoxKind::Info, BoxButtons::Ok);
-  group.RunEnded();
+  if (SessionNo != mine) return;
+  running_ = false;
+  const SessionRequest done = request_;
+  if (done.owner) done.owner->GroupDeviceDone(done);
 }
 
 }  // namespace zol

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,7 @@ SmtpMail MailOf(const std::string& text) {
   SmtpMail m;
   m.host = "mail.example.com";
   m.message = text;
+  m.about = "ID001 " + text;
   return m;
 }
 
@@ -145,6 +148,38 @@ TEST(SmtpSender, TheEndDrainsWithinItsBound) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // generous
     EXPECT_EQ(gate.started, std::vector<std::string>{"stuck"});
   }
+}
+
+// Every mail that is not sent leaves a line on standard error naming what it
+// was about and why: one refused while the program runs, one refused in the
+// drain at the end, the one cancelled when the drain's time is up and the
+// one still waiting then. The lines come from the sender itself, so they
+// come also when no event loop runs any more to take the mails' ends.
+TEST(SmtpSender, EveryUnsentMailLeavesALine) {
+  PostBox gui;  // never run: the event loop has ended
+  Gate gate;
+  testing::internal::CaptureStderr();
+  {
+    SmtpSender sender([&](const SmtpMail& m, const std::atomic<bool>& c) { return gate.Deliver(m, c); },
+                      [&](std::function<void()> fn) { gui.Post(std::move(fn)); }, 300);
+    sender.Send(MailOf("bad one"), nullptr);
+    sender.Send(MailOf("sent"), nullptr);
+    sender.Send(MailOf("bad in the drain"), nullptr);
+    sender.Send(MailOf("stuck"), nullptr);
+    sender.Send(MailOf("never"), nullptr);
+    gate.Open(3);
+    ASSERT_TRUE(gate.WaitStarted(4));
+  }
+  // The cancelled mail's line and the waiting one's may come in either order.
+  std::vector<std::string> lines;
+  std::istringstream err(testing::internal::GetCapturedStderr());
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "zolyab4: mail not sent (ID001 bad one): refused bad one");
+  EXPECT_EQ(lines[1], "zolyab4: mail not sent (ID001 bad in the drain): refused bad in the drain");
+  std::sort(lines.begin() + 2, lines.end());
+  EXPECT_EQ(lines[2], "zolyab4: mail not sent (ID001 never): the program ended before it could go out");
+  EXPECT_EQ(lines[3], "zolyab4: mail not sent (ID001 stuck): cancelled");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "monitor/device_table.h"
 #include "support/app_fixture.h"
 #include "telnet/device_editor.h"
+#include "telnet/telnet_session.h"
 
 namespace zol {
 namespace {
@@ -47,7 +48,9 @@ class DeviceWindowTest : public ::testing::Test, public AppFixture {
   std::vector<bool> Switches() { return {w().BitBtn7.Enabled(), w().BitBtn8.Enabled(), w().BitBtn9.Enabled()}; }
   Lines BoxTexts() const {
     Lines t;
-    for (const auto& b : boxes.shown) t.push_back(b.text);
+    // An outlet command's box ends with the device and the command
+    // ("\r\rID007 name : PON3"); its reason is what is compared here.
+    for (const auto& b : boxes.shown) t.push_back(b.text.substr(0, b.text.find("\r\rID")));
     return t;
   }
 };
@@ -263,6 +266,26 @@ TEST_F(DeviceWindowTest, ConnectOpensTheDevicesConsole) {
   EXPECT_EQ(shell.opened, Lines{"telnet 10.0.0.12"});
 }
 
+TEST_F(DeviceWindowTest, AConsoleThatCannotStartIsReportedInABox) {
+  // The shell's reason goes to the operator as an error box; the window
+  // hides as after any connect and the run goes on.
+  for (const char* connect : {"telnet,10.0.0.7,23,,23,0,1,0", "http,10.0.0.7,8080,,23,0,1,0"}) {
+    SCOPED_TRACE(connect);
+    boxes.shown.clear();
+    boxes.CloseAll();
+    shell.failure = "xterm が見つかりません。";
+    Register(7, connect);
+    w().listicondata("0007 0003 7", 1);
+    w().BitBtn4Click();
+    EXPECT_FALSE(w().Visible());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "xterm が見つかりません。");
+    EXPECT_EQ(boxes.shown[0].kind, BoxKind::Error);
+    EXPECT_EQ(boxes.OpenCount(), 1u);  // no loop of its own: reception goes on
+  }
+  boxes.CloseAll();
+}
+
 TEST_F(DeviceWindowTest, DetailsAndEditOpenTheirWindowsOnTheIdFieldsRow) {
   Register();
 
@@ -351,13 +374,12 @@ TEST_F(DeviceSwitchTest, TheThreeButtonsSendTheirCommandForTheOutlet) {
 TEST_F(DeviceSwitchTest, PasswordAndPortFromTheConnectionSettings) {
   struct Case {
     const char* port;
-    const char* session_port;
     int connect_port;
   } cases[] = {
-      {"23", "23", 23},
-      {"2323", "2323", 2323},
-      {"abc", "23", 23},  // not a number: the default, written back as text
-      {"", "23", 23},
+      {"23", 23},
+      {"2323", 2323},
+      {"abc", 23},  // not a number: the default
+      {"", 23},
   };
   dev.password = "kelpo";
   for (const Case& c : cases) {
@@ -365,8 +387,7 @@ TEST_F(DeviceSwitchTest, PasswordAndPortFromTheConnectionSettings) {
     Register(7, Connect("kelpo", c.port));
     w().listicondata("0007 0002 6", 0);
     w().BitBtn7Click();
-    EXPECT_EQ(app->Form5().SessionPassword, "kelpo");
-    EXPECT_EQ(app->Form5().SessionPort, c.session_port);
+    EXPECT_EQ(app->telnet_session().Current().password, "kelpo");
     EXPECT_EQ(telnet.attempts.back().second, c.connect_port);
     sim.Advance(30000);
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,46 @@ TEST_F(ProgramStart, LeftoversOfAnInterruptedSaveGoAtTheStart) {
   EXPECT_FALSE(FileExists(dir.File("zolyab4.dat.tmpK1ll3d")));
   EXPECT_FALSE(FileExists(dir.File(".zolyab4.lst.R3st0r")));
   EXPECT_TRUE(FileExists(dir.File("zolyab4.dat")));
+}
+
+// A run is built with every service or not at all: a service left out of
+// the wiring is named at once, not found at the first use.
+TEST(AppServices, AMissingServiceIsNamedAtConstruction) {
+  AppFixture f;
+  const Services all = f.app->services;
+  struct Case {
+    const char* name;
+    std::function<void(Services&)> drop;
+  } cases[] = {
+      {"clock", [](Services& s) { s.clock = nullptr; }},
+      {"pump", [](Services& s) { s.pump = nullptr; }},
+      {"timers", [](Services& s) { s.timers = nullptr; }},
+      {"boxes", [](Services& s) { s.boxes = nullptr; }},
+      {"sound", [](Services& s) { s.sound = nullptr; }},
+      {"udp", [](Services& s) { s.udp = nullptr; }},
+      {"telnet", [](Services& s) { s.telnet = nullptr; }},
+      {"shell", [](Services& s) { s.shell = nullptr; }},
+      {"open_dialog", [](Services& s) { s.open_dialog = nullptr; }},
+      {"smtp", [](Services& s) { s.smtp = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    Services s = all;
+    c.drop(s);
+    try {
+      App app(s);
+      ADD_FAILURE() << c.name << " missing, the run was built";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("App: services missing: ") + c.name);
+    }
+  }
+  Services none;
+  try {
+    App app(none);
+    ADD_FAILURE() << "built without services";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "App: services missing: clock, pump, timers, boxes, sound, udp, telnet, shell, open_dialog, smtp");
+  }
 }
 
 }  // namespace

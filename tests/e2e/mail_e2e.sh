@@ -2,11 +2,15 @@
 # zolyab4 under the offscreen platform with mail switched on towards an SMTP
 # sink on 127.0.0.1; zolsim scripts one PING failure per device. Two runs:
 #   plain     one device "ラック1", the subject "ZOL YAB 通知": exactly one mail
-#             whose From, Subject and body are the expected bytes;
+#             whose From, Subject and body are the expected bytes, and whose
+#             body the email package decodes by its Content-Type's charset;
 #   japanese  two devices named "髙橋ラック1" (an IBM-extension kanji) and
 #             "ラック①" (NEC row 13), the subject "ZOL 髙橋① 通知": one mail per
 #             device, every Japanese character at its JIS place, 7-bit, and
-#             read back by a reader's decoding to the names and subject.
+#             read back by a reader's decoding to the names and subject;
+#   stalled   the server goes silent after RCPT and the program is ended
+#             meanwhile: the mail fails within the end's drain and standard
+#             error names the device and the step.
 set -uo pipefail
 console=$1 sim=$2 run_folder=$3 sink_script=$4 scrambler=$5
 if ! /usr/bin/python3 -c 'import aiosmtpd' 2>/dev/null; then
@@ -36,7 +40,7 @@ run_case() {
   case_dir=$work/$name
   mkdir -p "$case_dir/sink"
   chmod 700 "$case_dir"
-  /usr/bin/python3 "$sink_script" "$case_dir/sink" >"$case_dir/sink.txt" 2>"$case_dir/sink.err" &
+  /usr/bin/python3 "$sink_script" "$case_dir/sink" "$sink_mode" >"$case_dir/sink.txt" 2>"$case_dir/sink.err" &
   sink_pid=$!
   for _ in $(seq 1 100); do grep -q '^PORT ' "$case_dir/sink.txt" && break; sleep 0.1; done
   local smtp_port
@@ -75,6 +79,17 @@ sys.stdout.buffer.write("\r\n".join(lines).encode("utf-8"))
   for k in $(seq 1 "$devices"); do events+=(--event "2 $k ping 3 abnormal"); done
   "$sim" --port "$port" --devices "$devices" --duration 4 "${events[@]}" >"$case_dir/sim.txt" 2>&1 ||
     fail "zolsim failed: $(cat "$case_dir/sim.txt")"
+  if [ "$sink_mode" != sink ]; then
+    # The mail is under way towards a server that went silent after RCPT:
+    # the program ends now and lets it run out its bound.
+    for _ in $(seq 1 100); do grep -q ' C RCPT' "$case_dir/sink/dialogue.log" 2>/dev/null && break; sleep 0.1; done
+    kill -TERM "$pid"
+    wait "$pid"
+    pid=""
+    kill "$sink_pid" 2>/dev/null && wait "$sink_pid" 2>/dev/null
+    sink_pid=""
+    return
+  fi
   for _ in $(seq 1 50); do [ -f "$case_dir/sink/$devices.eml" ] && break; sleep 0.1; done
   sleep 0.5
   kill -TERM "$pid"
@@ -88,8 +103,18 @@ sys.stdout.buffer.write("\r\n".join(lines).encode("utf-8"))
   [ -f "$case_dir/sink/$((devices + 1)).eml" ] && fail "$name: more than $devices mails"
 }
 
+sink_mode=sink
 run_case plain "ZOL YAB 通知" "ラック1"
 run_case japanese "ZOL 髙橋① 通知" "髙橋ラック1" "ラック①"
+# A mail still under way when the program ends, to a server silent after
+# RCPT: it fails within the end's drain, and standard error names the device
+# and the step.
+sink_mode=stall:RCPT
+run_case stalled "ZOL YAB 通知" "ラック1"
+[ -f "$work/stalled/sink/1.eml" ] && fail "stalled: a mail arrived"
+grep -q "^zolyab4: mail not sent (ID001 ラック1): メールサーバ 127.0.0.1:[0-9]* へメールを送信できません (RCPT TO <ops@example.com>): 10 秒待っても応答がありません\$" \
+  "$work/stalled/console.txt" || fail "stalled: no line on standard error for the unsent mail"
+grep -q ' C QUIT' "$work/stalled/sink/dialogue.log" && fail "stalled: QUIT after the stalled step"
 
 /usr/bin/python3 - "$work" <<'PY' || fail "mail content"
 import base64, re, sys
@@ -190,7 +215,7 @@ def check_mail(case, eml, env, headers, lines, device, name, group, subject_byte
     check(case + " Subject", headers[b"Subject"], subject_bytes)
     check(case + " Subject as a reader sees it", read_header(headers[b"Subject"]), subject_text)
     check(case + " To", headers[b"To"], b"ops@example.com")
-    check(case + " Content-Type", headers[b"Content-Type"], b"text/plain")
+    check(case + " Content-Type", headers[b"Content-Type"], b"text/plain; charset=ISO-2022-JP")
     if any(b >= 0x80 for b in eml):
         errors.append(case + ": a byte of 0x80 or above in the mail")
     check(case + " body end", lines[-1], b"")
@@ -209,6 +234,12 @@ for eml, env, headers, lines in plain[:1]:
     m = message_from_bytes(eml, policy=policy.default)
     check("plain From as a reader sees it", str(m["From"]), "ZOL 監視 <zol@example.com>")
     check("plain Subject as the email package sees it", str(m["Subject"]), "ZOL YAB 通知")
+    # The body as a mail reader decodes it: by the header's charset.
+    check("plain content type", m.get_content_type(), "text/plain")
+    check("plain charset", m.get_content_charset(), "iso-2022-jp")
+    check("plain body decoded by its charset", m.get_content().splitlines()[1:],
+          ["ID001 ラック1 (G001 グループ1)", "メモ1", "", "3: " + pad("PING 異常", 20) + "<- " + pad("PING 正常", 12) + "PING3",
+           "", "IP Addr  : 127.0.0.1", "MAC Addr : 02:5A:3C:00:00:01"])
 
 japanese = mails("japanese")
 check("japanese mails", len(japanese), 2)

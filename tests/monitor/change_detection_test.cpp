@@ -15,6 +15,7 @@
 #include "monitor/system_log.h"
 #include "monitor_fixture.h"
 #include "settings/message_editor.h"
+#include "settings/settings_dialog.h"
 
 namespace zol {
 namespace {
@@ -76,6 +77,7 @@ TEST_F(ChangeDetectionTest, PingAbnormalLogsAndMails) {
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0], (Body{"2010/11/16 12:53:00   (2010/11/16 12:52:07)", "ID007 Dev7 (G001 Floor)", "memo7", "",
                             "3: PING 異常           <- PING 正常   Rack3"}));
+  sim.Advance(0);  // the server's answer: the mail counts once it is accepted
   EXPECT_EQ(main().alerts.MailCount, 1);
   EXPECT_EQ(Cell(dtcol::ItemImages, 7), "0000 0000 0002 0000 0000 0000 0000 0000 ");
   EXPECT_TRUE(main().alerts.MailBody.empty());
@@ -375,6 +377,7 @@ TEST_F(ChangeDetectionTest, DailyLimitKeepsTheLines) {
   main().alerts.MailCount = 0;
   main().alerts.MailBodyAdd(7, "line 2");
   dbg().eMailSend1(7);
+  sim.Advance(0);
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(Body(mails[0].begin() + 4, mails[0].end()), (Body{"line 1", "line 2"}));
   EXPECT_EQ(main().alerts.MailCount, 1);
@@ -387,10 +390,65 @@ TEST_F(ChangeDetectionTest, DailyLimitKeepsTheLines) {
   main().alerts.MailBodyAdd(8, "eight");
   main().alerts.MailBodyAdd(7, "seven");
   dbg().eMailSend1(7);
+  sim.Advance(0);
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0][1], "ID008 Dev8 (G001 Floor)");
   EXPECT_EQ(Collected(7), std::vector<std::string>{"seven"});
   EXPECT_EQ(main().alerts.MailCount, 100);
+}
+
+// MailCount counts the mails the server accepted. A mail under way holds its
+// place under the limit, so that no more mails are under way than the limit
+// still allows; a failed one gives its place back and uses up nothing.
+TEST_F(ChangeDetectionTest, DailyLimitCountsAcceptedMails) {
+  main().MailLimit = "3";
+  smtp.latency_ms = 1000;
+  smtp.failures = {"refused 1", "refused 2"};
+  auto send = [&](const std::string& line) {
+    main().alerts.MailBodyAdd(7, line);
+    dbg().eMailSend1(7);
+  };
+  send("a");
+  send("b");
+  send("c");
+  send("d");  // three under way: d waits
+  EXPECT_EQ(smtp.attempts.size(), 3u);
+  EXPECT_EQ(main().alerts.MailInFlight, 3);
+  EXPECT_EQ(main().alerts.MailCount, 0);
+  EXPECT_EQ(Collected(7), std::vector<std::string>{"d"});
+  sim.Advance(2000);  // a and b refused
+  EXPECT_EQ(main().alerts.MailCount, 0);
+  EXPECT_EQ(main().alerts.MailInFlight, 1);
+  sim.Advance(1000);  // c accepted
+  EXPECT_EQ(main().alerts.MailCount, 1);
+  EXPECT_EQ(main().alerts.MailInFlight, 0);
+  dbg().eMailSend1(7);  // d goes now
+  send("e");
+  send("f");  // one sent, two under way: f waits
+  EXPECT_EQ(smtp.attempts.size(), 5u);
+  sim.Advance(2000);
+  EXPECT_EQ(main().alerts.MailCount, 3);
+  dbg().eMailSend1(7);
+  EXPECT_EQ(smtp.attempts.size(), 5u);
+  EXPECT_EQ(Collected(7), std::vector<std::string>{"f"});
+  EXPECT_EQ(smtp.mails.size(), 3u);
+  // The settings dialog shows the accepted mails.
+  app->Form8().EditShow();
+  EXPECT_EQ(app->Form8().Label9.Caption(), "本日送信回数 0003");
+  // The two refusals: one box, the second counted for the box after it.
+  EXPECT_EQ(boxes.OpenCount(), 1u);
+  EXPECT_EQ(app->frmMessageEditor().UnshownErrors(), 1);
+}
+
+// A mail that the address rule keeps back is neither counted nor held.
+TEST_F(ChangeDetectionTest, MailKeptBackByTheAddressRuleIsNotCounted) {
+  main().MailTo = "nobody";
+  main().alerts.MailBodyAdd(7, "line");
+  dbg().eMailSend1(7);
+  sim.Advance(0);
+  EXPECT_TRUE(smtp.attempts.empty());
+  EXPECT_EQ(main().alerts.MailCount, 0);
+  EXPECT_EQ(main().alerts.MailInFlight, 0);
 }
 
 TEST_F(ChangeDetectionTest, MailOffDropsTheLinesAtTheNextDatagram) {
@@ -431,6 +489,7 @@ TEST_F(ChangeDetectionTest, ChangeFoundByTheFirstRebuildGetsItsOwnMail) {
   EXPECT_EQ(Body(mails[0].begin() + 4, mails[0].end()), Body{"1: PING 異常           <- 不明        Out1"});
   EXPECT_EQ(mails[1][1], "ID007 Dev7 (G001 Floor)");
   EXPECT_EQ(Body(mails[1].begin() + 4, mails[1].end()), Body{"2: PING 異常           <- PING 正常   Out2"});
+  sim.Advance(0);
   EXPECT_EQ(main().alerts.MailCount, 2);
 }
 
@@ -479,7 +538,8 @@ TEST_F(ChangeDetectionTest, MailErrorComesAfterTheDatagram) {
   Datagram(HealthyRecord(MacOf(7)));
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_EQ(smtp.Pending(), 2u);
-  EXPECT_EQ(main().alerts.MailCount, 2);
+  EXPECT_EQ(main().alerts.MailCount, 0);  // nothing accepted yet
+  EXPECT_EQ(main().alerts.MailInFlight, 2);
   EXPECT_TRUE(main().alerts.MailBody.empty());
   EXPECT_EQ(main().receive.ListBox1.Count(), 1u);
   EXPECT_NE(node->ImageIndex(), -1);  // the node icons were refreshed
@@ -496,11 +556,13 @@ TEST_F(ChangeDetectionTest, MailErrorComesAfterTheDatagram) {
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0][1], "ID007 Dev7 (G001 Floor)");
   EXPECT_EQ(boxes.OpenCount(), 1u);
+  EXPECT_EQ(main().alerts.MailCount, 1);  // the failed mail used up nothing
+  EXPECT_EQ(main().alerts.MailInFlight, 0);
 }
 
-// One mail error box at a time: failures while it is open are not shown;
-// once it is closed, the next failure opens a box again. The mails go to the
-// server in the order they were made.
+// One mail error box at a time: failures while it is open are counted and
+// told in one box once it is closed; after that, the next failure opens a
+// box again. The mails go to the server in the order they were made.
 TEST_F(ChangeDetectionTest, OneMailErrorBoxAtATime) {
   Register(8, MacOf(8), "11111111");
   SetMonitoring(true);
@@ -517,11 +579,14 @@ TEST_F(ChangeDetectionTest, OneMailErrorBoxAtATime) {
   EXPECT_TRUE(app->frmMessageEditor().ErrorBoxOpen());
 
   EXPECT_TRUE(boxes.CloseOldest());
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.OpenText(), "このほかに 1 通のメールを送信できませんでした。\r\n最後のエラー: second");
+  EXPECT_TRUE(boxes.CloseOldest());
   EXPECT_FALSE(app->frmMessageEditor().ErrorBoxOpen());
   main().alerts.MailBodyAdd(7, "again");
   dbg().eMailSend1(7);
   sim.Advance(0);
-  ASSERT_EQ(boxes.shown.size(), 2u);
+  ASSERT_EQ(boxes.shown.size(), 3u);
   EXPECT_EQ(boxes.OpenText(), "third");
 }
 

@@ -404,13 +404,15 @@ TEST_F(TimeOutScanTest, MailErrorIsShownAfterTheScan) {
   EXPECT_EQ(Images(), (std::vector<int>{8, 8, 8, 8}));
   EXPECT_EQ(f.smtp.Pending(), 2u);
   EXPECT_TRUE(f.boxes.shown.empty());
-  EXPECT_EQ(w().alerts.MailCount, 2);
+  EXPECT_EQ(w().alerts.MailCount, 0);  // none accepted yet
+  EXPECT_EQ(w().alerts.MailInFlight, 2);
   f.sim.Advance(20'000);
   ASSERT_EQ(f.boxes.shown.size(), 1u);
   EXPECT_EQ(f.boxes.shown[0].kind, BoxKind::Error);
   EXPECT_EQ(f.boxes.shown[0].text, "SMTP: recipient refused");
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0][1], "ID002 Dev2 (G001 Group1)");
+  EXPECT_EQ(w().alerts.MailCount, 1);
 }
 
 TEST(MonitoringSocketTest, PortTakenOnLoopbackLeavesMonitoringStopped) {

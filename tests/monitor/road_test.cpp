@@ -214,6 +214,7 @@ TEST_F(RoadTest, DatagramsThroughTheConsoleToAlertsTimeOutAndStop) {
                           "IP Addr  : 192.168.0.205",
                           "MAC Addr : 02:5A:3C:00:00:01",
                       }));
+  f.sim.Advance(0);  // the mail counts once the server has accepted it
   EXPECT_EQ(w().alerts.MailCount, 1);
   EXPECT_EQ(w().receive.ListBox1.Line(0), "2024/05/01 09:30:05 DATAを受信しました。[192.168.0.205]  ID001");
   EXPECT_EQ(w().receive.RefTimePanel.Caption(), "2024/05/01 09:30:05");
@@ -273,6 +274,7 @@ TEST_F(RoadTest, DatagramsThroughTheConsoleToAlertsTimeOutAndStop) {
                           "IP Addr  : 192.168.0.205",
                           "MAC Addr : 02:5A:3C:00:00:01",
                       }));
+  f.sim.Advance(0);
   EXPECT_EQ(w().alerts.MailCount, 2);
   // Later passes leave the marked items alone.
   f.sim.Advance(60 * 1000);

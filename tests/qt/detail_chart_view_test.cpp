@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractAxis>
+#include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QChartView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QValueAxis>
+#include <cstdio>
 
 #include "console/chart_window.h"
 #include "console/detail_window.h"
@@ -187,6 +192,56 @@ TEST_F(DetailChartViews, ChartViewFollowsTheChart) {
   EXPECT_EQ(chart().ChartActive, 0);
   ui.mirror().Poll();
   EXPECT_FALSE(v.isVisible());
+}
+
+// The reading list opens at the newest reading, follows the new ones while
+// it shows the end, and lies below the status line.
+TEST_F(DetailChartViews, TheChartListFollowsTheNewestReading) {
+  MainWindow& main = f.app->Form2();
+  main.TempDevice = 1;
+  for (int i = 0; i < 100; ++i) {
+    char slot[40];
+    std::snprintf(slot, sizeof slot, "2024/05/01,09:%02d:%02d,%d.5", 59 - i / 60, 59 - i % 60, 40 - i % 10);
+    main.receive.TempHistory[i] = slot;
+  }
+  main.icons.BitBtn1Click();
+  ui.mirror().Poll();
+  ChartView& v = ui.chart();
+  ASSERT_TRUE(v.isVisible());
+  QTest::mouseClick(v.show_list, Qt::LeftButton);
+  ui.mirror().Poll();
+  QApplication::processEvents();
+  ASSERT_TRUE(v.memo1->isVisible());
+  ASSERT_EQ(v.memo1->blockCount(), 100);
+  QScrollBar* bar = v.memo1->verticalScrollBar();
+  auto at_end = [&] {
+    QApplication::processEvents();
+    const QTextBlock last = v.memo1->document()->lastBlock();
+    QTextCursor c(last);
+    return bar->value() == bar->maximum() && bar->maximum() > 0 &&
+           v.memo1->viewport()->rect().contains(v.memo1->cursorRect(c));
+  };
+  EXPECT_TRUE(at_end());
+  // Nothing of the status line lies over the list.
+  EXPECT_FALSE(v.label1->geometry().intersects(v.memo1->geometry()));
+  EXPECT_GE(v.memo1->height(), v.view->height() - 40);
+  chart().ChartRefresh();
+  ui.mirror().Poll();
+  EXPECT_TRUE(at_end());
+  // Scrolled back by the operator: the place is kept.
+  bar->setValue(0);
+  chart().ChartRefresh();
+  ui.mirror().Poll();
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), 0);
+  // Hidden and shown again: at the newest again.
+  QTest::mouseClick(v.hide_list, Qt::LeftButton);
+  ui.mirror().Poll();
+  QTest::mouseClick(v.show_list, Qt::LeftButton);
+  ui.mirror().Poll();
+  EXPECT_TRUE(at_end());
+  QTest::mouseClick(v.close, Qt::LeftButton);
+  ui.mirror().Poll();
 }
 
 // Every named widget of both views can be found by a screen reader: by its

@@ -82,10 +82,40 @@ TEST_F(GridViewRig, FixedRowAndColumnAreHeadersOfTheGridsLayout) {
   EXPECT_EQ(view.verticalHeader()->width(), 16);
   EXPECT_EQ(view.horizontalHeader()->height(), 16);
   EXPECT_EQ(view.rowHeight(0), 16);
-  EXPECT_EQ(view.columnWidth(0), 73);
-  EXPECT_EQ(view.columnWidth(1), 123);
-  EXPECT_EQ(view.columnWidth(3), 62);
+  // The grid's widths, the name and value columns wider where a text of
+  // theirs would be cut, the room taken from the two columns no category
+  // fills: the grid as wide as its columns say.
+  EXPECT_GE(view.columnWidth(0), 73);
+  EXPECT_GE(view.columnWidth(1), 123);
+  EXPECT_EQ(view.horizontalHeader()->length(), 73 + 123 + 62 + 62);
   EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// At the program's font every name and value of the fixed-form categories
+// is shown whole: network data, settings, log files, temperatures.
+TEST_F(GridViewRig, NamesAndValuesFitTheirColumns) {
+  Grid& t = f.app->Form4().StringGrid1;
+  t.SetCell(dtcol::MacAddress, 3, "0D:5B:DD:0F:FF:8D");
+  t.SetCell(dtcol::RecvDate, 3, "2024/12/28");
+  t.SetCell(dtcol::RecvTime, 3, "20:08:58");
+  t.SetCell(dtcol::IpAddress, 3, "192.168.100.200");
+  t.SetCell(dtcol::ConnectInfo, 3, "telnet,192.168.100.200,23,,23,0,1,0");
+  t.SetCell(dtcol::PrevRecv, 3, "2024/12/28 20:08:57");
+  t.SetCell(dtcol::LogFlags, 3, "111");
+  const int room = 4;  // beside the text in the cell
+  for (const char* category : {"ネットワーク", "設定内容", "ログ記録", "温度監視"}) {
+    area().TreeDataState(3, category);
+    mirror.Poll();
+    for (int col = 1; col <= 2; ++col) {
+      const int width = view.columnWidth(col - 1);
+      const QString header = view.model()->headerData(col - 1, Qt::Horizontal).toString();
+      EXPECT_LE(view.horizontalHeader()->fontMetrics().horizontalAdvance(header) + room, width) << category;
+      for (int row = 0; row < view.model()->rowCount(); ++row) {
+        const QString text = view.model()->index(row, col - 1).data().toString();
+        EXPECT_LE(view.fontMetrics().horizontalAdvance(text) + room, width) << category << " " << text.toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(GridViewRig, DelegatePaintsStateWordsInTheirColours) {

@@ -141,7 +141,8 @@ TEST_F(DevicePeerTest, WrongPasswordEndsWithTheEnginesTwoBoxes) {
   window().listicondata("0001 0003 7", 0);
   window().BitBtn7Click();
   EXPECT_TRUE(WaitFor([this] { return window().BitBtn7.Enabled(); }, 15000));
-  EXPECT_EQ(BoxTexts(), (Lines{"パスワードが違います", "接続が切断されました。"}));
+  // Each box names the device and the command it is about.
+  EXPECT_EQ(BoxTexts(), (Lines{"パスワードが違います\r\rID001 ラック1 : PON3", "接続が切断されました。\r\rID001 ラック1 : PON3"}));
   EXPECT_EQ(Power3(), "0001");
 }
 
@@ -152,7 +153,7 @@ TEST_F(DevicePeerTest, UnacceptedConnectEndsWithABoxWhileTheTimersRun) {
   tick.OnTimer = [&] { ++ticks; };
   window().listicondata("0001 0003 7", 0);
   window().BitBtn9Click();  // returns once the client has given up
-  EXPECT_EQ(BoxTexts(), Lines{"接続が出来ませんでした"});
+  EXPECT_EQ(BoxTexts(), Lines{"接続が出来ませんでした\r\rID001 ラック1 : POR3"});
   EXPECT_GE(ticks, 20);  // the event loop ran all along
   EXPECT_TRUE(window().BitBtn9.Enabled());
 }

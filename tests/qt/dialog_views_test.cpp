@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +80,85 @@ TEST_F(Dialogs, EnterInThePasswordEntryUnlocks) {
   f.app->Form14().password_check();
   ui.mirror().Poll();
   EXPECT_EQ(v.entry->text(), QString());
+}
+
+// The keys the operator types go to the window's focus widget: after a
+// wrong password answered with a click on "OK", the dialog opens again with
+// the focus in its empty entry, and Return there is "OK".
+TEST_F(Dialogs, ThePasswordDialogOpensWithTheFocusInItsEntry) {
+  PasswordView& v = ui.password();
+  ConsoleSettings& s = f.app->settings();
+  s.LockOn = true;
+  s.LockPassword = "Pw";
+  s.EditUnlocked = false;
+  // Types into whatever has the keyboard focus of the dialog.
+  auto type = [&v](const QString& text) {
+    QWidget* focus = v.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, text);
+  };
+  // The keyboard goes to the window's focus widget once it is active.
+  auto open = [&] {
+    f.app->Form14().password_check();
+    ui.mirror().Poll();
+    ASSERT_TRUE(v.isVisible());
+    EXPECT_EQ(v.focusWidget(), v.entry);
+    EXPECT_EQ(v.entry->text(), QString());
+  };
+  open();
+  type(QStringLiteral("pw"));  // wrong: the case differs
+  QTest::mouseClick(v.ok, Qt::LeftButton);
+  ASSERT_EQ(f.boxes.shown.size(), 1u);
+  EXPECT_EQ(f.boxes.shown[0].text, "パスワードが違います。");
+  EXPECT_FALSE(s.EditUnlocked);
+  ui.mirror().Poll();
+  EXPECT_FALSE(v.isVisible());
+
+  // Asked for again while it is open with the focus on its button: the
+  // focus goes back to the entry.
+  open();
+  v.ok->setFocus();
+  f.app->Form14().password_check();
+  ui.mirror().Poll();
+  EXPECT_EQ(v.focusWidget(), v.entry);
+  type(QStringLiteral("x"));
+  QTest::keyClick(v.focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(f.boxes.shown.size(), 2u);
+  ui.mirror().Poll();
+  EXPECT_FALSE(v.isVisible());
+
+  open();
+  type(QStringLiteral("Pw"));
+  QTest::keyClick(v.focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(s.EditUnlocked);
+  EXPECT_EQ(f.boxes.shown.size(), 2u);
+  ui.mirror().Poll();
+  EXPECT_FALSE(v.isVisible());
+}
+
+// Qt's own open dialog (通知音 "参照", the group tab's file choice) reads
+// in Japanese like the rest of the program.
+TEST(QtTexts, TheOpenDialogReadsInJapanese) {
+  QFileDialog d(nullptr, QString(), QString(), QStringLiteral("*.wav"));
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  d.setFileMode(QFileDialog::ExistingFile);
+  struct Case {
+    const char* name;
+    QString english;
+  } cases[] = {{"lookInLabel", QStringLiteral("Look in:")},
+               {"fileNameLabel", QStringLiteral("File &name:")},
+               {"fileTypeLabel", QStringLiteral("Files of type:")}};
+  for (const Case& c : cases) {
+    auto* label = d.findChild<QLabel*>(QString::fromLatin1(c.name));
+    ASSERT_NE(label, nullptr) << c.name;
+    EXPECT_NE(label->text(), c.english);
+    const QString text = label->text();
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() >= 0x3000; }))
+        << text.toStdString();
+  }
+  QStringList buttons;
+  for (QPushButton* b : d.findChildren<QPushButton*>()) buttons << b->text();
+  EXPECT_FALSE(buttons.contains(QStringLiteral("Cancel"))) << buttons.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(Dialogs, TheGroupEntryHoldsTwentyShiftJisBytes) {

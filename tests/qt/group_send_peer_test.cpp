@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <csignal>
+#include <filesystem>
 #include <algorithm>
 #include <memory>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "common/scramble.h"
 #include "console/app.h"
 #include "console/main_window.h"
+#include "console/splash_window.h"
 #include "monitor/debug_window.h"
 #include "monitor/device_table.h"
 #include "qt/adapters.h"
@@ -29,6 +32,7 @@
 #include "qt/group_tab_view.h"
 #include "qt/main_view.h"
 #include "qt/mirror.h"
+#include "qt/program_signals.h"
 #include "qt/telnet_client.h"
 #include "support/app_fixture.h"
 #include "support/loopback.h"
@@ -364,6 +368,87 @@ TEST(GroupSendRealPeer, ARunWithConsolesThatNeverEndTheirSessionsEnds) {
   const Lines first = DeviceLines(text, kFirst);
   EXPECT_EQ(std::count(first.begin(), first.end(), "q"), 1);
   app.monitoring().ToolButton2Click();
+}
+
+// The console ends while device 3 of a run of four is in its session, by
+// the tray's "終了(&Q)" and by SIGTERM through the program's own signal
+// wiring: the run's send log is saved with the finished devices' lines, and
+// line 14 of their blocks of the device file holds their results.
+TEST(GroupSendRealPeer, EndingTheConsoleDuringARunKeepsItsRecord) {
+  if (ZolSimPath().empty()) GTEST_SKIP() << "no zolsim program";
+  for (bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "SIGTERM" : "tray");
+    TempDir logs;
+    const int udp_port = FreePort();
+    ASSERT_GT(udp_port, 0);
+    ZolSim sim(ZolSimPath(), SimArgs(udp_port, 4, logs.File("telnet.log"), {{3, "fault slow 1500"}}));
+    auto peer = std::make_unique<GroupPeer>();
+    App& app = *peer->app;
+    MainWindow& f = app.Form2();
+    GroupTab& tab = f.group_tab;
+    Grid& table = app.Form4().StringGrid1;
+    for (int k = 1; k <= 4; ++k) {
+      const int port = sim.TelnetPort(k);
+      ASSERT_GT(port, 0) << k;
+      RegisterDevice(table, k, "02:5A:3C:00:02:", "G001 本社", "kelpo", port);
+    }
+    f.LogDir = peer->dir.path();
+    f.EditUnlocked = true;
+    std::string err;
+    const std::string script = peer->dir.File("script.txt");
+    ASSERT_TRUE(WriteFileAtomic(script, CrLf({"@ZOL", "say one"}), &err));
+    f.GrpLastData[1] = "一斉," + script;
+    tab.grpListRef();
+    app.group_selector().items.Assign({"G001 本社", "G000 未登録グループ"});
+    app.group_selector().SetText("G001 本社");
+    tab.ComboBoxEx2Refill();
+    ProgramSignals signals_of_the_program(app);
+    f.Show();
+    peer->ui.mirror().Poll();
+
+    GroupTabView& view = *peer->ui.main().group_tab;
+    view.file_btn->click();
+    ASSERT_TRUE(tab.Panel30.Visible());
+    peer->boxes.answers = {BoxResult::Yes};
+    peer->ui.mirror().Poll();
+    view.send_btn->click();
+    auto logged = [&](const std::string& text) {
+      for (const std::string& l : tab.Memo2.All()) {
+        if (l.size() > 9 && l.substr(9) == text) return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return logged("ID003 接続成功"); }, 60000));
+    if (by_signal) {
+      std::raise(SIGTERM);
+    } else {
+      app.Form1().Exit1Click();
+    }
+    ASSERT_TRUE(WaitFor([&] { return app.Terminated(); }, 5000));
+    EXPECT_FALSE(tab.Sending());
+
+    std::string gs;
+    for (const auto& e : std::filesystem::directory_iterator(peer->dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("gs", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log") gs = e.path().string();
+    }
+    ASSERT_FALSE(gs.empty());
+    const std::string text = ReadAll(gs);
+    for (const char* line : {" ID001 正常終了\r\n", " ID002 正常終了\r\n", " ID003 中断\r\n", " ID004 未送信\r\n",
+                             " 終了 [成功 2 失敗 2]\r\n"}) {
+      EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    Lines dat;
+    std::istringstream in(ReadAll(peer->dir.File("zolyab4.dat")));
+    for (std::string line; std::getline(in, line);) dat.push_back(line.substr(0, line.size() - 1));
+    ASSERT_GE(dat.size(), 80u);
+    for (int k = 1; k <= 4; ++k) {
+      const std::string& line14 = dat[static_cast<size_t>((k - 1) * 20 + 13)];
+      EXPECT_EQ(line14, table.Cell(dtcol::GroupSendResult, k)) << k;
+      EXPECT_EQ(line14.size() > 20 ? line14.substr(20) : line14, k <= 2 ? "○ 正常終了" : k == 3 ? "× 中断" : "× 未送信")
+          << k;
+    }
+  }
 }
 
 }  // namespace

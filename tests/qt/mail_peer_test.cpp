@@ -1,6 +1,6 @@
 // Notice mails of a console on the program's own adapters (clock, Qt pump and
-// timers, the Qt UDP receiver and message boxes, the mail sender over
-// libcurl with its real bounds) against scripted SMTP peers on 127.0.0.1,
+// timers, the Qt UDP receiver and message boxes, the mail sender with the
+// SMTP client and its real bounds) against scripted SMTP peers on 127.0.0.1,
 // while datagrams keep coming over a real socket.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "common/curl_smtp.h"
+#include "common/charset.h"
+#include "common/smtp_client.h"
 #include "common/smtp_sender.h"
 #include "console/app.h"
 #include "console/console_settings.h"
@@ -32,6 +33,7 @@
 #include "qt/sjis.h"
 #include "real_services.h"
 #include "settings/message_editor.h"
+#include "settings/settings_dialog.h"
 #include "support/app_fixture.h"
 #include "support/datagram_hex.h"
 #include "support/fake_smtp.h"
@@ -144,8 +146,8 @@ struct MailConsole : RealServices {
 
   QtUdpReceiver udp;
   QtMessageBoxes boxes;
-  CurlSmtpClient curl;
-  SmtpSender sender{[this](const SmtpMail& m, const std::atomic<bool>& c) { return curl.Deliver(m, &c); },
+  SocketSmtpClient client;
+  SmtpSender sender{[this](const SmtpMail& m, const std::atomic<bool>& c) { return client.Deliver(m, &c); },
                     PostToGui, 1000};
   TimedClient smtp{sender};
   std::unique_ptr<AppFixture> f;
@@ -172,7 +174,10 @@ std::vector<QMessageBox*> ShownBoxes() {
 // each, while every console gets a datagram every 100 ms and a 100 ms timer
 // runs. Every datagram is handled, in order and soon, and the timer keeps
 // firing, whatever the server does; the mail ends within its bound, sent
-// exactly when the server took its data. The times go to the test's output.
+// exactly when the server took its data, and counted only then. A stalled
+// step ends after its one reply bound, the connection closed without a QUIT
+// to wait for, and the error names the step. The times go to the test's
+// output.
 TEST(MailPeer, TheConsoleGoesOnWhileAMailIsSent) {
   REQUIRE_SMTP_PEER();
   struct Mode {
@@ -212,9 +217,9 @@ TEST(MailPeer, TheConsoleGoesOnWhileAMailIsSent) {
     c->Outlet3("abnormal");
     c->SendDatagram();
   }
-  // Datagrams every 100 ms until every mail has ended (60 s at most: a
+  // Datagrams every 100 ms until every mail has ended (90 s at most: a
   // bound against a hang, not a goal).
-  while (clock.elapsed() < 60000 && !all([](MailConsole& c) { return c.smtp.ends().size() == 1; })) {
+  while (clock.elapsed() < 90000 && !all([](MailConsole& c) { return c.smtp.ends().size() == 1; })) {
     QTest::qWait(100);
     for (auto& c : consoles) c->SendDatagram();
   }
@@ -232,15 +237,31 @@ TEST(MailPeer, TheConsoleGoesOnWhileAMailIsSent) {
     const TimedClient::End& end = c.smtp.ends()[0];
     std::printf("%-12s %6.2f s  %-6s %4d/%-4d %9lld ms  %s\n", m.mode, end.seconds, end.result.sent ? "sent" : "error",
                 c.handled, static_cast<int>(c.sent.size()), static_cast<long long>(c.max_latency_ms),
-                end.result.error.c_str());
+                SjisToUtf8(end.result.error).c_str());
     EXPECT_EQ(end.result.sent, m.sent) << end.result.error;
-    EXPECT_LE(end.seconds, 31.0);  // the 30 s bound, generously
+    EXPECT_LE(end.seconds, SmtpMailBoundMs(SmtpMail{}) / 1000.0 + 1);
+    const std::string mode = m.mode;
+    if (mode == "no-greeting" || (mode.rfind("stall:", 0) == 0 && !m.sent)) {
+      // One reply bound, then closed: no second wait.
+      EXPECT_GE(end.seconds, kSmtpReplyTimeoutMs / 1000.0 - 0.5);
+      EXPECT_LT(end.seconds, kSmtpReplyTimeoutMs / 1000.0 + 1.5);
+      const std::string log = peers[k]->File("dialogue.log");
+      EXPECT_EQ(log.find("C QUIT"), std::string::npos) << log;
+      if (mode != "no-greeting") {
+        EXPECT_NE(log.find(" CLOSED"), std::string::npos) << log;
+      }
+    }
+    if (mode == "stall:RCPT") {
+      EXPECT_NE(end.result.error.find("送信できません (RCPT TO <ops@example.com>)"), std::string::npos)
+          << end.result.error;
+    }
     EXPECT_EQ(c.handled, static_cast<int>(c.sent.size()));
     EXPECT_GE(c.sent.size(), static_cast<size_t>(end.seconds * 5));  // datagrams kept going out and in
     EXPECT_LT(c.max_latency_ms, 2000);
     EXPECT_EQ(c.max_depth, 1);
     EXPECT_EQ(c.app().frmMessageEditor().ErrorBoxOpen(), !m.sent);
-    EXPECT_EQ(c.app().alerts().MailCount, 1);
+    EXPECT_EQ(c.app().alerts().MailCount, m.sent ? 1 : 0);
+    EXPECT_EQ(c.app().alerts().MailInFlight, 0);
   }
   std::printf("timer: %d ticks of 100 ms in %.1f s, longest gap %lld ms\n", ticks, elapsed,
               static_cast<long long>(max_gap));
@@ -254,8 +275,9 @@ TEST(MailPeer, TheConsoleGoesOnWhileAMailIsSent) {
 
 // An event mail to a server that refuses it: its error box opens from the
 // event loop; while it stays open 100 datagrams are all handled, in order,
-// none inside another; a second failure meanwhile opens no second box; once
-// the operator has closed it, the next failure opens one again.
+// none inside another; a second failure meanwhile opens no second box but
+// is told in one box once the operator has closed the first; after that,
+// the next failure opens a box again.
 TEST(MailPeer, AnErrorBoxLeavesTheConsoleListening) {
   REQUIRE_SMTP_PEER();
   SmtpPeer peer("refuse-rcpt");
@@ -289,8 +311,15 @@ TEST(MailPeer, AnErrorBoxLeavesTheConsoleListening) {
   EXPECT_EQ(ShownBoxes(), std::vector<QMessageBox*>{box});
   EXPECT_TRUE(c.app().frmMessageEditor().ErrorBoxOpen());
 
-  // The operator closes it; the next failure is shown again.
+  // The operator closes it: the failure meanwhile is told.
   box->defaultButton()->click();
+  ASSERT_TRUE(WaitFor([&] { return ShownBoxes().size() == 1 && ShownBoxes()[0] != box; }));
+  QMessageBox* summary = ShownBoxes()[0];
+  EXPECT_TRUE(summary->text().startsWith(FromSjis("このほかに 1 通のメールを送信できませんでした。")))
+      << summary->text().toStdString();
+  EXPECT_TRUE(summary->text().contains(QStringLiteral("550"))) << summary->text().toStdString();
+  summary->defaultButton()->click();
+  // The next failure is shown again.
   ASSERT_TRUE(WaitFor([&] { return ShownBoxes().empty(); }));
   EXPECT_FALSE(c.app().frmMessageEditor().ErrorBoxOpen());
   c.Outlet3("abnormal");
@@ -298,6 +327,59 @@ TEST(MailPeer, AnErrorBoxLeavesTheConsoleListening) {
   ASSERT_TRUE(WaitFor([&] { return ShownBoxes().size() == 1; }, 15000));
   EXPECT_EQ(c.smtp.ends().size(), 3u);
   EXPECT_TRUE(c.AllHandled());
+}
+
+// A server that refuses its first four greetings, then accepts, with the
+// daily limit 3: the four failures use up nothing, the mails after the
+// outage are delivered up to three accepted ones, and MailCount and
+// "本日送信回数" count exactly those; the later alarms wait in the body.
+// The failures while the first error box is open are told in one box when
+// the operator closes it.
+TEST(MailPeer, AnOutageDoesNotUseUpTheDay) {
+  REQUIRE_SMTP_PEER();
+  SmtpPeer peer("refuse-greeting:4");
+  ASSERT_GT(peer.port(), 0);
+  MailConsole c(peer.port());
+  c.app().settings().MailLimit = "3";
+  c.SendDatagram();
+  ASSERT_TRUE(WaitFor([&] { return c.AllHandled(); }));
+  // Nine changes of outlet 3, each a mail, each waited for.
+  for (int k = 0; k < 9; ++k) {
+    c.Outlet3(k % 2 == 0 ? "abnormal" : "normal");
+    c.SendDatagram();
+    ASSERT_TRUE(WaitFor([&] {
+      return c.AllHandled() && c.smtp.ends().size() == static_cast<size_t>(c.smtp.handed);
+    }, 15000));
+  }
+  int failed = 0, sent = 0;
+  for (const TimedClient::End& e : c.smtp.ends()) (e.result.sent ? sent : failed)++;
+  EXPECT_EQ(failed, 4);
+  EXPECT_EQ(sent, 3);
+  EXPECT_EQ(c.smtp.handed, 7);
+  EXPECT_EQ(c.app().alerts().MailCount, 3);
+  EXPECT_EQ(c.app().alerts().MailInFlight, 0);
+  EXPECT_FALSE(c.app().alerts().MailBody.empty());  // the last two alarms wait
+  for (const char* name : {"1.eml", "2.eml", "3.eml"}) EXPECT_NE(peer.File(name), "") << name;
+  EXPECT_EQ(peer.File("4.eml"), "");
+  c.app().Form8().EditShow();
+  EXPECT_EQ(c.app().Form8().Label9.Caption(), "本日送信回数 0003");
+  c.app().Form8().BitBtn2Click();
+
+  // One box for the first failure; the three after it are told next.
+  ASSERT_TRUE(WaitFor([&] { return ShownBoxes().size() == 1; }));
+  QMessageBox* box = ShownBoxes()[0];
+  EXPECT_TRUE(box->text().contains(FromSjis("接続できません"))) << box->text().toStdString();
+  EXPECT_TRUE(box->text().contains(QStringLiteral("554 5.3.2 not now"))) << box->text().toStdString();
+  EXPECT_EQ(c.app().frmMessageEditor().UnshownErrors(), 3);
+  box->defaultButton()->click();
+  ASSERT_TRUE(WaitFor([&] { return ShownBoxes().size() == 1 && ShownBoxes()[0] != box; }));
+  QMessageBox* summary = ShownBoxes()[0];
+  EXPECT_TRUE(summary->text().startsWith(FromSjis("このほかに 3 通のメールを送信できませんでした。")))
+      << summary->text().toStdString();
+  EXPECT_TRUE(summary->text().contains(QStringLiteral("554 5.3.2 not now"))) << summary->text().toStdString();
+  summary->defaultButton()->click();
+  ASSERT_TRUE(WaitFor([&] { return ShownBoxes().empty(); }));
+  EXPECT_FALSE(c.app().frmMessageEditor().ErrorBoxOpen());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdio>
@@ -194,6 +195,26 @@ TEST_F(MainView_, EveryHeaderPanelHoldsAFullTablesCountsInView) {
     for (int i = 1; i <= 7; ++i) EXPECT_TRUE(ShownWhole(main().filters[static_cast<size_t>(i)]));
     EXPECT_TRUE(ShownWhole(main().all));
   }
+}
+
+// The status bar of a selected icon: the last panel ("更新時間 ...") takes
+// the room to its right and shows its text whole.
+TEST_F(MainView_, TheLastStatusPanelTakesTheRoomToItsRight) {
+  Grid& t = f.app->Form4().StringGrid1;
+  t.SetCell(dtcol::IpAddress, 1, "192.168.100.200");
+  t.SetCell(dtcol::RecvDate, 1, "2026/12/31");
+  t.SetCell(dtcol::RecvTime, 1, "23:59:58");
+  core().icons.ListView1.SetSelected(0);
+  core().icons.LvIconClk();
+  Settle();
+  QLabel* last = main().status[4];
+  EXPECT_EQ(last->text(), QStringLiteral(u"更新時間 2026/12/31 23:59:58"));
+  EXPECT_TRUE(TextWhole(last));
+  EXPECT_TRUE(ShownWhole(last));
+  // Nothing but the size grip's room right of it.
+  const int grip = main().statusBar()->width() - last->geometry().right();
+  EXPECT_LT(grip, 40) << grip;
+  for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(ShownWhole(main().status[i])) << i;
 }
 
 }  // namespace

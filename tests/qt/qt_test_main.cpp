@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   zol::UseJapaneseFont();
+  zol::UseJapaneseQtTexts();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

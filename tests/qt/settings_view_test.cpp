@@ -9,10 +9,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "console/folder_chooser.h"
 #include "console/main_window.h"
@@ -260,6 +262,41 @@ TEST_F(SettingsWindow, TextShiftJisCannotHoldIsRefusedByName) {
   }
   EXPECT_EQ(f.app->settings().LogDir, "logs/caf");
   EXPECT_EQ(f.app->settings().MailSubject, "通知");
+}
+
+// Tab 通知音: each row's file name field, "参照" and play button have the
+// height of an ordinary line edit and button, and the four boxes do not
+// overlap, within the dialog's fixed size.
+TEST_F(SettingsWindow, TheSoundRowsHaveTheirFullHeight) {
+  Open();
+  QTabWidget* tabs = Find<QTabWidget>("PageControl1");
+  tabs->setCurrentIndex(1);
+  QApplication::processEvents();
+  const char* rows[4][3] = {{"Edit8", "BitBtn15", "BitBtn17"},
+                            {"Edit5", "BitBtn4", "BitBtn5"},
+                            {"Edit6", "BitBtn6", "BitBtn7"},
+                            {"Edit7", "BitBtn8", "BitBtn9"}};
+  QWidget* page = tabs->currentWidget();
+  QRect previous;
+  for (const auto& row : rows) {
+    auto* edit = Find<QLineEdit>(row[0]);
+    ASSERT_TRUE(edit->isVisible()) << row[0];
+    EXPECT_GE(edit->height(), edit->sizeHint().height()) << row[0];
+    for (int b = 1; b <= 2; ++b) {
+      auto* button = Find<QPushButton>(row[b]);
+      EXPECT_GE(button->height(), std::min(button->sizeHint().height(), edit->sizeHint().height())) << row[b];
+    }
+    for (QRadioButton* r : edit->parentWidget()->findChildren<QRadioButton*>())
+      EXPECT_GE(r->height(), r->sizeHint().height()) << r->objectName().toStdString();
+    // Whole inside the page, below the box before.
+    const QRect box(edit->parentWidget()->mapTo(page, QPoint(0, 0)), edit->parentWidget()->size());
+    EXPECT_TRUE(page->rect().contains(box)) << row[0];
+    EXPECT_FALSE(box.intersects(previous)) << row[0];
+    EXPECT_TRUE(edit->parentWidget()->rect().contains(edit->geometry())) << row[0];
+    previous = box;
+  }
+  dialog().reject();
+  ui.mirror().Poll();
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ class ShellTest : public ::testing::Test {
 
 TEST_F(ShellTest, TelnetRunsInTheTerminalWithItsParametersAsArguments) {
   Stubs({"x-terminal-emulator", "xterm", "telnet"});
-  shell.OpenTelnet("127.0.0.1 2323");
+  EXPECT_EQ(shell.OpenTelnet("127.0.0.1 2323"), "");
   EXPECT_EQ(Args("x-terminal-emulator"), "-e\ntelnet\n127.0.0.1\n2323\n");
   EXPECT_FALSE(Exists("xterm.args"));
   // The host alone, and the host with the blank of an empty port.
@@ -80,7 +80,7 @@ TEST_F(ShellTest, XtermWhenThereIsNoTerminalAlternative) {
 
 TEST_F(ShellTest, AddressGoesToXdgOpen) {
   Stubs({"xdg-open"});
-  shell.OpenAddress("http://127.0.0.1:");
+  EXPECT_EQ(shell.OpenAddress("http://127.0.0.1:"), "");
   EXPECT_EQ(Args("xdg-open"), "http://127.0.0.1:\n");
 }
 
@@ -115,8 +115,7 @@ TEST_F(ShellTest, MissingProgramsStartNothingAndSayOneLine) {
     const int saved = dup(2);
     FILE* f = fopen(err.c_str(), "w");
     dup2(fileno(f), 2);
-    if (c.telnet) shell.OpenTelnet("127.0.0.1 23");
-    else shell.OpenAddress("http://127.0.0.1:");
+    const std::string told = c.telnet ? shell.OpenTelnet("127.0.0.1 23") : shell.OpenAddress("http://127.0.0.1:");
     fflush(stderr);
     dup2(saved, 2);
     close(saved);
@@ -125,6 +124,9 @@ TEST_F(ShellTest, MissingProgramsStartNothingAndSayOneLine) {
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     for (const std::string& s : c.stubs) EXPECT_EQ(Args(s, 300), "") << s;
+    // The operator's text names the missing program.
+    const std::string program(c.said, std::string(c.said).find(' '));
+    EXPECT_NE(told.find(program), std::string::npos) << told;
   }
 }
 

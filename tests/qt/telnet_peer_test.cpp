@@ -24,6 +24,7 @@
 #include "support/loopback.h"
 #include "support/zolsim_peer.h"
 #include "telnet/device_editor.h"
+#include "telnet/telnet_session.h"
 #include "telnet/group_tab.h"
 #include "real_services.h"
 #include "wait_for.h"
@@ -71,8 +72,13 @@ struct RealPeer : RealServices, AppFixture {
     DeviceWindow& window = app->Form7();
     window.ControlEnabled = true;
     window.btnmask(0);
-    app->Form5().SessionPassword = password;
-    app->Form5().tenletcnt(1, "PON1", row);
+    SessionRequest r;
+    r.mode = 1;
+    r.row = row;
+    r.command = "PON1";
+    r.password = password;
+    r.owner = &window;
+    app->telnet_session().Start(r);
     const bool back = WaitFor([&] { return window.BitBtn7.Enabled(); }, 15000);
     EXPECT_TRUE(back) << row;
     if (back) ++outlet_ends;
@@ -134,7 +140,8 @@ TEST(TelnetRealPeer, EveryPathAgainstTheSimulator) {
   ASSERT_TRUE(WaitFor([&] { return form5.BitBtn3.Enabled(); }, 15000));
 
   Lines texts;
-  for (const auto& b : peer.boxes.shown) texts.push_back(b.text);
+  // An outlet command's box ends with its device and command.
+  for (const auto& b : peer.boxes.shown) texts.push_back(b.text.substr(0, b.text.find("\r\rID")));
   // A reply whose closing quote comes late reads as empty.
   EXPECT_EQ(texts, (Lines{"接続が切断されました。", "接続が出来ませんでした", "接続が出来ませんでした",
                           "下記の情報を設定に入力しますか？\r\r機器名称 : \r\rアウトレット1:\rアウトレット2:\r"}));
@@ -143,11 +150,11 @@ TEST(TelnetRealPeer, EveryPathAgainstTheSimulator) {
   peer.boxes.shown.clear();
   GroupTab& group = peer.app->group_tab();
   form5.Memo1.Assign({"@zol", "say hello", "cpureset"});
-  form5.ScriptType = 0;
+  group.ScriptType = 0;
   const int run[] = {kEcho, kCloseMid, kBusyOpen, kBannerOnly, kSlow, kSilentMid, kIgnoreClose, kClosingReply, kWrongPassword};
   group.SendQueue = std::to_string(std::size(run)) + ",1";
   for (int k : run) group.SendQueue += "," + ZeroPad(k, 3);
-  form5.tenletcnt(2, "", group.GroupQueue(0));
+  peer.app->telnet_session().Start(group.DeviceRequest(group.GroupQueue(0)));
   ASSERT_TRUE(WaitFor([&] { return !peer.boxes.shown.empty(); }, 150000));
   EXPECT_EQ(peer.boxes.shown[0].text, "送信完了しました");
 

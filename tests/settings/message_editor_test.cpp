@@ -48,7 +48,7 @@ TEST_F(MailSendTest, AddressRuleReturnsSilently) {
     settings().MailTo = c.to;
     form().Memo1.Assign({"監視", "x"});
     bool sent = false;
-    EXPECT_FALSE(form().MailSend([&sent] { sent = true; })) << c.what;
+    EXPECT_FALSE(form().MailSend([&sent](bool ok) { if (ok) sent = true; })) << c.what;
     sim.Advance(0);
     EXPECT_FALSE(sent) << c.what;
     EXPECT_TRUE(smtp.attempts.empty()) << c.what;
@@ -91,7 +91,7 @@ TEST_F(MailSendTest, MessageOfAJapaneseBody) {
   EXPECT_EQ(HeaderValue(m.message, "Subject"), "ID001=?ISO-2022-JP?B?GyRCNEY7axsoSg==?=");
   EXPECT_EQ(HeaderValue(m.message, "To"), "ops@example.com");
   EXPECT_EQ(HeaderValue(m.message, "MIME-Version"), "1.0");
-  EXPECT_EQ(HeaderValue(m.message, "Content-Type"), "text/plain");
+  EXPECT_EQ(HeaderValue(m.message, "Content-Type"), "text/plain; charset=ISO-2022-JP");
   EXPECT_EQ(HeaderValue(m.message, "Date").substr(0, 25), "Thu, 10 Dec 2026 09:05:07");
   EXPECT_NE(HeaderValue(m.message, "Message-ID").find("@example.com>"), std::string::npos);
   // Every line of the message ends in CR LF and is 7-bit.
@@ -215,7 +215,7 @@ TEST_F(MailSendTest, ErrorLeavesTheBodyConverted) {
   smtp.latency_ms = 5000;
   form().Memo1.Assign({"監視"});
   bool sent = false;
-  EXPECT_TRUE(form().MailSend([&sent] { sent = true; }));
+  EXPECT_TRUE(form().MailSend([&sent](bool ok) { if (ok) sent = true; }));
   EXPECT_EQ(form().Memo1.All(), (Lines{kIn + "4F;k" + kOut}));
   EXPECT_TRUE(boxes.shown.empty());
   sim.Advance(5000);
@@ -224,11 +224,45 @@ TEST_F(MailSendTest, ErrorLeavesTheBodyConverted) {
   EXPECT_EQ(boxes.shown[0].text, "SMTP: Login denied (server reply 535)");
   EXPECT_EQ(boxes.shown[0].kind, BoxKind::Error);
   // A second call converts nothing more: the body is JIS already.
-  EXPECT_TRUE(form().MailSend([&sent] { sent = true; }));
+  EXPECT_TRUE(form().MailSend([&sent](bool ok) { if (ok) sent = true; }));
   EXPECT_EQ(MessageBody(Sent().message), kIn + "4F;k" + kOut + "\r\n");
   EXPECT_FALSE(sent);
   sim.Advance(5000);
   EXPECT_TRUE(sent);
+}
+
+// Mail errors while the error box is open are counted, not lost: once the
+// operator has answered it, one box tells how many mails more failed and the
+// last error; that box counts the errors during its own time the same way.
+TEST_F(MailSendTest, ErrorsWhileTheBoxIsOpenAreTold) {
+  form().Memo1.Assign({"x"});
+  auto fail = [&](const std::string& error) {
+    smtp.failures.push_back(error);
+    form().MailSend();
+    sim.Advance(0);
+  };
+  fail("first");
+  ASSERT_EQ(boxes.OpenCount(), 1u);
+  EXPECT_EQ(boxes.OpenText(), "first");
+  fail("second");
+  fail("third");
+  EXPECT_EQ(boxes.OpenCount(), 1u);
+  EXPECT_EQ(form().UnshownErrors(), 2);
+  ASSERT_TRUE(boxes.CloseOldest());
+  ASSERT_EQ(boxes.OpenCount(), 1u);
+  EXPECT_EQ(boxes.OpenText(), "このほかに 2 通のメールを送信できませんでした。\r\n最後のエラー: third");
+  EXPECT_EQ(boxes.shown.back().kind, BoxKind::Error);
+  EXPECT_EQ(form().UnshownErrors(), 0);
+  fail("fourth");
+  ASSERT_TRUE(boxes.CloseOldest());
+  EXPECT_EQ(boxes.OpenText(), "このほかに 1 通のメールを送信できませんでした。\r\n最後のエラー: fourth");
+  // No errors meanwhile: no further box; the next error opens one again.
+  ASSERT_TRUE(boxes.CloseOldest());
+  EXPECT_EQ(boxes.OpenCount(), 0u);
+  EXPECT_FALSE(form().ErrorBoxOpen());
+  fail("fifth");
+  EXPECT_EQ(boxes.OpenText(), "fifth");
+  EXPECT_EQ(boxes.shown.size(), 4u);
 }
 
 TEST(MailHelpers, DatesAndAddresses) {

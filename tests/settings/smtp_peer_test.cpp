@@ -1,4 +1,4 @@
-// The libcurl SMTP client and the mail form against a real SMTP peer on
+// The SMTP client and the mail form against a real SMTP peer on
 // 127.0.0.1 (an aiosmtpd sink or a scripted server), started and stopped by
 // each test.
 #include <arpa/inet.h>
@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/curl_smtp.h"
+#include "common/smtp_client.h"
+#include "common/charset.h"
 #include "common/files.h"
 #include "console/app.h"
 #include "console/console_settings.h"
@@ -52,20 +53,20 @@ SmtpMail Mail(int port) {
   return m;
 }
 
-// A time-out as libcurl or the client's own watch tells it.
+// A reply that did not come within its bound, or a mail over its whole bound.
 bool IsTimeOut(const std::string& error) {
-  return error.find("timed out") != std::string::npos || error.find("imeout") != std::string::npos;
+  return error.find("秒待っても応答がありません") != std::string::npos || error.find("制限時間") != std::string::npos;
 }
 
-// The outcome of one mail through the libcurl client.
-SmtpResult SendVia(const CurlSmtpClient& client, const SmtpMail& mail) { return client.Deliver(mail); }
+// The outcome of one mail through the client.
+SmtpResult SendVia(const SocketSmtpClient& client, const SmtpMail& mail) { return client.Deliver(mail); }
 
 // The mail form's sender for these tests: each mail goes through the real
 // client at once, on the test's thread, and its end is reported from the
 // simulated pump; a copy of every mail is kept.
 class InlineClient : public SmtpClient {
  public:
-  InlineClient(const CurlSmtpClient& real, SimPlatform& sim) : real_(real), sim_(sim) {}
+  InlineClient(const SocketSmtpClient& real, SimPlatform& sim) : real_(real), sim_(sim) {}
   void Send(const SmtpMail& mail, SmtpDone done) override {
     sent.push_back(mail);
     const SmtpResult result = real_.Deliver(mail);
@@ -74,7 +75,7 @@ class InlineClient : public SmtpClient {
   std::vector<SmtpMail> sent;
 
  private:
-  const CurlSmtpClient& real_;
+  const SocketSmtpClient& real_;
   SimPlatform& sim_;
 };
 
@@ -83,8 +84,8 @@ TEST(SmtpPeer, MailFormMessageArrivesByteForByte) {
   Sink sink;
   ASSERT_GT(sink.port(), 0);
   AppFixture f;
-  CurlSmtpClient curl;
-  InlineClient client(curl, f.sim);
+  SocketSmtpClient real;
+  InlineClient client(real, f.sim);
   f.app->services.smtp = &client;
   ConsoleSettings& s = f.app->settings();
   s.MailFrom = "監視システム <zol@example.com>";
@@ -116,7 +117,7 @@ TEST(SmtpPeer, LoginWithValuesAndWithEmptyOnes) {
   REQUIRE_SMTP_PEER();
   Sink sink;
   ASSERT_GT(sink.port(), 0);
-  CurlSmtpClient client;
+  SocketSmtpClient client;
   SmtpMail m = Mail(sink.port());
   m.login = true;
   m.user = "zol-user";
@@ -133,7 +134,7 @@ TEST(SmtpPeer, LoginWithValuesAndWithEmptyOnes) {
 
 TEST(SmtpPeer, Failures) {
   REQUIRE_SMTP_PEER();
-  CurlSmtpClient client;
+  SocketSmtpClient client;
   {
     SCOPED_TRACE("535 refused");
     Sink sink("sink", "zol:right");
@@ -185,7 +186,7 @@ TEST(SmtpPeer, Failures) {
 // reported like any other mail error.
 TEST(SmtpPeer, SilentServersEndInTheTimeOut) {
   REQUIRE_SMTP_PEER();
-  CurlSmtpClient quick(300, 1500);
+  SocketSmtpClient quick(300);
   {
     SCOPED_TRACE("no greeting");
     Sink sink("stall");
@@ -193,15 +194,17 @@ TEST(SmtpPeer, SilentServersEndInTheTimeOut) {
     const SmtpResult o = SendVia(quick, Mail(sink.port()));
     EXPECT_FALSE(o.sent);
     EXPECT_TRUE(IsTimeOut(o.error)) << o.error;
+    EXPECT_NE(o.error.find("接続"), std::string::npos) << o.error;
   }
   {
     SCOPED_TRACE("a reply that never ends, a byte at a time");
     Sink sink("trickle");
     ASSERT_GT(sink.port(), 0);
-    CurlSmtpClient patient_connect(10000, 1000);
-    const SmtpResult o = SendVia(patient_connect, Mail(sink.port()));
+    SocketSmtpClient client(1000);
+    const SmtpResult o = SendVia(client, Mail(sink.port()));
     EXPECT_FALSE(o.sent);
     EXPECT_TRUE(IsTimeOut(o.error)) << o.error;
+    EXPECT_NE(o.error.find("EHLO"), std::string::npos) << o.error;
   }
   {
     SCOPED_TRACE("connection never accepted");
@@ -218,47 +221,50 @@ TEST(SmtpPeer, SilentServersEndInTheTimeOut) {
     }
     const SmtpResult o = SendVia(quick, Mail(ntohs(a.sin_port)));
     EXPECT_FALSE(o.sent);
+    EXPECT_NE(o.error.find("接続"), std::string::npos) << o.error;
     for (int c : fillers) ::close(c);
     ::close(l);
   }
 }
 
-// Every step of the exchange is bounded and so is the whole mail, QUIT
-// included; a mail counts as sent exactly when the server accepted its data.
-// One scripted peer per case, all at once, with small bounds: 2 s for the
-// connect phase, 1 s for each later answer, 3 s for the whole mail. Where
+// Every reply of the server has its own bound, and so has the whole mail; a
+// mail counts as sent exactly when the server accepted its data. After a
+// stalled step the connection is closed at once, without a QUIT to wait
+// for; a refused step is told goodbye without a wait. The error names the
+// phase that failed: 接続, 認証 or 送信. One scripted peer per case, all at
+// once, with small bounds: 2 s for each reply, 0.5 s for the goodbye. Where
 // an outcome rests on a server's pace, its answers are far from the bounds
 // either way, so that a loaded machine cannot turn it.
 TEST(SmtpPeer, EveryStepIsBounded) {
   REQUIRE_SMTP_PEER();
-  const long kConnect = 2000, kMail = 3000, kStep = 1000;
-  const CurlSmtpClient client(kConnect, kMail, kStep);
-  // Answers may take longer than the whole mail: only its bound ends a wait.
-  const CurlSmtpClient patient(kConnect, kMail, 10000);
+  const long kStep = 2000, kQuit = 500;
+  const SocketSmtpClient client(kStep, kQuit);
   struct Case {
     const char* mode;
+    bool login;
     bool sent;
+    const char* phase;  // the phase word of the error
     const char* error;  // a part of the error text, or "time-out"
     SmtpResult result;
     double seconds = 0;
-    const CurlSmtpClient* via = nullptr;  // the client above unless given
   };
   std::vector<Case> cases = {
-      {"no-greeting", false, "time-out", {}},
-      {"stall:EHLO", false, "time-out", {}},
-      {"stall:MAIL", false, "time-out", {}},
-      {"stall:RCPT", false, "time-out", {}},
-      {"stall:DATA", false, "time-out", {}},
-      {"stall:DOT", false, "time-out", {}},
-      {"stall:QUIT", true, "", {}},
-      // QUIT unanswered until the whole mail's time is up.
-      {"stall:QUIT", true, "", {}, 0, &patient},
-      {"refuse-rcpt", false, "550", {}},
-      {"drop-data", false, "", {}},
-      // The data is accepted at 1.8 s, the goodbye comes at 2.1 s.
-      {"slow:0.3", true, "", {}},
-      // The answer to the final dot would come at 3.6 s.
-      {"slow:0.6", false, "time-out", {}},
+      {"no-greeting", false, false, "接続", "time-out", {}},
+      {"stall:EHLO", false, false, "接続", "time-out", {}},
+      {"stall:AUTH", true, false, "認証", "time-out", {}},
+      {"stall:MAIL", false, false, "送信", "time-out", {}},
+      {"stall:RCPT", false, false, "送信", "time-out", {}},
+      {"stall:DATA", false, false, "送信", "time-out", {}},
+      {"stall:DOT", false, false, "送信", "time-out", {}},
+      // QUIT unanswered: the mail is sent all the same.
+      {"stall:QUIT", false, true, "", "", {}},
+      {"refuse-rcpt", false, false, "送信", "550 5.1.1 No such user", {}},
+      {"refuse-greeting:1", false, false, "接続", "554 5.3.2 not now", {}},
+      {"drop-data", false, false, "送信", "", {}},
+      // Each of the nine replies 1 s late: every one within its bound.
+      {"slow:1", true, true, "", "", {}},
+      // The greeting 3.5 s late.
+      {"slow:3.5", false, false, "接続", "time-out", {}},
   };
   std::vector<std::unique_ptr<Sink>> sinks;
   for (const Case& c : cases) {
@@ -268,28 +274,93 @@ TEST(SmtpPeer, EveryStepIsBounded) {
   std::vector<std::thread> runs;
   for (size_t k = 0; k < cases.size(); ++k) {
     runs.emplace_back([&, k] {
+      SmtpMail m = Mail(sinks[k]->port());
+      m.login = cases[k].login;
+      m.user = "zol";
       const auto start = std::chrono::steady_clock::now();
-      cases[k].result = (cases[k].via ? *cases[k].via : client).Deliver(Mail(sinks[k]->port()));
+      cases[k].result = client.Deliver(m);
       cases[k].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
   }
   for (std::thread& t : runs) t.join();
   for (size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
-    std::printf("%-12s %5.2f s  %s\n", c.mode, c.seconds, c.result.sent ? "sent" : c.result.error.c_str());
-    EXPECT_EQ(c.result.sent, c.sent) << c.mode << ": " << c.result.error;
+    SCOPED_TRACE(c.mode);
+    std::printf("%-18s %5.2f s  %s\n", c.mode, c.seconds, c.result.sent ? "sent" : SjisToUtf8(c.result.error).c_str());
+    EXPECT_EQ(c.result.sent, c.sent) << c.result.error;
     if (std::string(c.error) == "time-out") {
-      EXPECT_TRUE(IsTimeOut(c.result.error)) << c.mode << ": " << c.result.error;
+      EXPECT_TRUE(IsTimeOut(c.result.error)) << c.result.error;
     } else {
-      EXPECT_NE(c.result.error.find(c.error), std::string::npos) << c.mode << ": " << c.result.error;
+      EXPECT_NE(c.result.error.find(c.error), std::string::npos) << c.result.error;
     }
+    EXPECT_NE(c.result.error.find(c.phase), std::string::npos) << c.result.error;
     if (!c.sent) {
-      EXPECT_FALSE(c.result.error.empty()) << c.mode;
+      EXPECT_FALSE(c.result.error.empty());
     }
-    EXPECT_LT(c.seconds, (kMail + 1000) / 1000.0) << c.mode;  // generous
+    const std::string log = sinks[k]->File("dialogue.log");
+    if (std::string(c.mode).rfind("stall:", 0) == 0 && !c.sent) {
+      // One bound, then closed: no QUIT, no second wait.
+      EXPECT_GE(c.seconds, kStep / 1000.0 - 0.1);
+      EXPECT_LT(c.seconds, 2 * kStep / 1000.0);
+      EXPECT_EQ(log.find("C QUIT"), std::string::npos) << log;
+      EXPECT_NE(log.find(" CLOSED"), std::string::npos) << log;
+    }
+    if (std::string(c.mode) == "refuse-rcpt") {
+      EXPECT_LT(c.seconds, 1.0);  // goodbye without a wait
+    }
     if (c.sent) {
-      EXPECT_EQ(sinks[k]->File("1.eml"), Mail(0).message) << c.mode;
+      EXPECT_EQ(sinks[k]->File("1.eml"), Mail(0).message);
     }
+    if (std::string(c.mode) == "stall:QUIT") {
+      EXPECT_LT(c.seconds, (kQuit + 700) / 1000.0);  // the short goodbye wait
+    }
+  }
+}
+
+// A server that uses most of each reply's bound (9 of 10 s) still gets its
+// mail, AUTH LOGIN included: nine replies of 9 s, well past any single
+// bound. The one slow test of this folder (a ctest entry of its own, so that
+// it runs beside the others); both mails go at once.
+TEST(SmtpPeerSlow, SlowButWorkingServerGetsTheMail) {
+  REQUIRE_SMTP_PEER();
+  const SocketSmtpClient client;  // the program's bounds
+  struct Case {
+    bool login;
+    SmtpResult result;
+    double seconds = 0;
+  };
+  std::vector<Case> cases = {{false, {}}, {true, {}}};
+  std::vector<std::unique_ptr<Sink>> sinks;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    sinks.push_back(std::make_unique<Sink>("slow:9"));
+    ASSERT_GT(sinks.back()->port(), 0);
+  }
+  std::vector<std::thread> runs;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    runs.emplace_back([&, k] {
+      SmtpMail m = Mail(sinks[k]->port());
+      m.login = cases[k].login;
+      m.user = "zol-user";
+      m.password = "secret";
+      const auto start = std::chrono::steady_clock::now();
+      cases[k].result = client.Deliver(m);
+      cases[k].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+  }
+  for (std::thread& t : runs) t.join();
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.login ? "login" : "no login");
+    std::printf("slow:9 %-8s %6.2f s  %s\n", c.login ? "login" : "no login", c.seconds,
+                c.result.sent ? "sent" : SjisToUtf8(c.result.error).c_str());
+    EXPECT_TRUE(c.result.sent) << c.result.error;
+    EXPECT_EQ(sinks[k]->File("1.eml"), Mail(0).message);
+    const std::string log = sinks[k]->File("dialogue.log");
+    if (c.login) {
+      EXPECT_NE(log.find("C " + Base64Encode("zol-user") + "\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("C " + Base64Encode("secret") + "\n"), std::string::npos) << log;
+    }
+    EXPECT_LT(c.seconds, SmtpMailBoundMs(SmtpMail{}) / 1000.0 + 30);
   }
 }
 
@@ -298,13 +369,13 @@ TEST(SmtpPeer, EveryStepIsBounded) {
 // the error box with the server's reply instead of "送信しました。".
 TEST(SmtpPeer, SettingsDialogTestMail) {
   REQUIRE_SMTP_PEER();
-  CurlSmtpClient curl;
+  SocketSmtpClient real;
   for (const std::string mode : {"sink", "refuse-rcpt"}) {
     SCOPED_TRACE(mode);
     Sink sink(mode);
     ASSERT_GT(sink.port(), 0);
     AppFixture f;
-    InlineClient client(curl, f.sim);
+    InlineClient client(real, f.sim);
     f.app->services.smtp = &client;
     f.app->Start();
     f.sim.Advance(3001);

@@ -16,7 +16,16 @@ is terminated. Modes:
                 then reads on and never answers again; STEP is EHLO, MAIL,
                 RCPT, DATA, DOT (the "." that ends the message) or QUIT
   slow:SECONDS  a scripted server that sends each answer, the greeting
-                included, SECONDS after it is due
+                included, SECONDS after it is due; it takes AUTH LOGIN
+  refuse-greeting:N
+                a scripted server that greets the first N connections with
+                "554 5.3.2 not now" and closes them, and serves the later
+                ones
+The scripted server writes what it sees to DIR/dialogue.log, one line per
+event with the seconds since its start: "<t> <n> C <command>" for each
+command line of connection n (an AUTH value as "C <value>"), "<t> <n> S
+<reply>" for each reply line sent, "<t> <n> CLOSED" when the client closed
+the connection.
 Each accepted mail N is written to DIR/N.eml (the message as received, dot
 stuffing removed) and DIR/N.env (sender, then one recipient a line); each
 AUTH to DIR/auth.log as "login<TAB>password" lines.
@@ -44,6 +53,9 @@ def main():
     elif mode.startswith("stall:"):
         step = mode.split(":", 1)[1].upper()
         serve_raw(lambda conn: scripted(conn, out_dir, stall_at=step), threaded=True)
+    elif mode.startswith("refuse-greeting:"):
+        refusals = int(mode.split(":", 1)[1])
+        serve_raw(lambda conn: scripted(conn, out_dir, refuse=refusals), threaded=True)
     elif mode.startswith("slow:"):
         delay = float(mode.split(":", 1)[1])
         serve_raw(lambda conn: scripted(conn, out_dir, delay=delay), threaded=True)
@@ -134,13 +146,25 @@ def serve_raw(session, threaded=False):
 
 mail_count = [0]
 mail_lock = threading.Lock()
+connections = [0]
+started = time.monotonic()
 
 
-def scripted(conn, out_dir, stall_at=None, delay=0.0, drop_data=False):
-    """A small SMTP server: EHLO, MAIL, RCPT, DATA, the message, QUIT.
-    From the step stall_at on it answers nothing; every answer waits delay
-    seconds; with drop_data the connection is closed after the message's
-    first line. An accepted message is written as the sink writes it."""
+def log_event(out_dir, n, text):
+    with mail_lock:
+        with open(os.path.join(out_dir, "dialogue.log"), "a") as log:
+            log.write("%.3f %d %s\n" % (time.monotonic() - started, n, text.replace("\r\n", " | ")))
+
+
+def scripted(conn, out_dir, stall_at=None, delay=0.0, drop_data=False, refuse=0):
+    """A small SMTP server: EHLO, AUTH LOGIN, MAIL, RCPT, DATA, the message,
+    QUIT. From the step stall_at on it answers nothing; every answer waits
+    delay seconds; with drop_data the connection is closed after the
+    message's first line; the first refuse connections are refused at the
+    greeting. An accepted message is written as the sink writes it."""
+    with mail_lock:
+        connections[0] += 1
+        n = connections[0]
     f = conn.makefile("rb")
     stalled = [False]
 
@@ -151,17 +175,39 @@ def scripted(conn, out_dir, stall_at=None, delay=0.0, drop_data=False):
         if delay:
             time.sleep(delay)
         conn.sendall(text.encode() + b"\r\n")
+        log_event(out_dir, n, "S " + text)
+
+    def read_line():
+        line = f.readline()
+        if line:
+            log_event(out_dir, n, "C " + line.decode("latin-1").rstrip("\r\n"))
+        else:
+            log_event(out_dir, n, "CLOSED")
+        return line
 
     try:
+        if n <= refuse:
+            conn.sendall(b"554 5.3.2 not now\r\n")
+            log_event(out_dir, n, "S 554 5.3.2 not now")
+            conn.close()
+            return
         answer("GREETING", "220 peer.test ESMTP")
         sender, rcpts = "", []
         while True:
-            line = f.readline()
+            line = read_line()
             if not line:
                 break
             verb = line[:4].upper()
             if verb in (b"EHLO", b"HELO"):
-                answer("EHLO", "250 peer.test")
+                answer("EHLO", "250-peer.test\r\n250 AUTH LOGIN")
+            elif line.upper().startswith(b"AUTH LOGIN"):
+                answer("AUTH", "334 VXNlcm5hbWU6")
+                if not read_line():
+                    break
+                answer("AUTH", "334 UGFzc3dvcmQ6")
+                if not read_line():
+                    break
+                answer("AUTH", "235 2.7.0 Authentication successful")
             elif verb == b"MAIL":
                 sender = line.split(b"<", 1)[-1].split(b">", 1)[0].decode()
                 rcpts = []
@@ -182,7 +228,9 @@ def scripted(conn, out_dir, stall_at=None, delay=0.0, drop_data=False):
                         break
                     data += l[1:] if l.startswith(b".") else l
                 if not l:
+                    log_event(out_dir, n, "CLOSED")
                     break
+                log_event(out_dir, n, "C .")
                 if not stalled[0] and stall_at != "DOT":
                     with mail_lock:
                         mail_count[0] += 1

@@ -645,6 +645,89 @@ TEST_F(EditorFixture, IdentityReadNeedsAPasswordAndStoresNothingBeforeRegisterin
   EXPECT_FALSE(form5().BitBtn4.Enabled());
 }
 
+// An identity read belongs to the editor and the device it held when it was
+// asked: closing the editor or loading another device ends it, and a
+// question still open then fills nothing. Device 3's block of the device
+// file is the same after "登録" as before, but for its receive clock (line
+// 20), which every store restarts.
+TEST_F(EditorFixture, IdentityReadEndsWithTheEditorAndItsDevice) {
+  struct Case {
+    std::string name;
+    bool cancel;          // "キャンセル" before another device is loaded
+    bool while_question;  // ... while the confirmation is open, else 500 ms after the click
+    bool slow_connect = false;  // the connection takes 3 s to come
+  };
+  const Case cases[] = {
+      {"cancel, then another device's editor", true, false},
+      {"another device loaded", false, false},
+      {"cancel and another device while the question is open", true, true},
+      {"another device while the question is open", false, true},
+      {"cancel while the connection is pending", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int r : {2, 3}) {
+      Row row = Device();
+      row[dtcol::MacAddress] = "02:5A:3C:00:00:0" + std::to_string(r);
+      row[dtcol::DeviceName] = r == 2 ? "Two" : "Three";
+      row[dtcol::OutletNames] = r == 2 ? "T1,T2,T3,T4,Outlet5,Outlet6,Outlet7,Outlet8," : "H1,H2,H3,H4,Outlet5,Outlet6,Outlet7,Outlet8,";
+      PutRow(r, row);
+    }
+    Rebuild();
+    ASSERT_TRUE(app->Form4().SettingDataSave());
+    auto block3 = [&] {
+      const Lines lines = SplitLines(ReadAll(dir.File("zolyab4.dat")));
+      return Lines(lines.begin() + 40, lines.begin() + 59);
+    };
+    const Lines before = block3();
+    boxes.shown.clear();
+    telnet.written.clear();
+    dev.outlet_names = "Two1,Two2,Two3,Two4";
+    dev.reply_ms = 600;  // a slow link
+
+    auto other_device = [&] {
+      if (c.cancel) form5().BitBtn2Click();
+      form5().OpenEdit(3);
+    };
+    form5().OpenEdit(2);
+    ASSERT_TRUE(form5().BitBtn3.Enabled());
+    if (c.while_question) {
+      boxes.answers = {BoxResult::Yes};
+      boxes.while_open = [&](const FakeMessageBoxes::Shown&) { other_device(); };
+      form5().BitBtn3Click();
+      sim.Advance(15000);
+      boxes.while_open = nullptr;
+      ASSERT_EQ(boxes.shown.size(), 1u);  // the question came before the change
+    } else if (c.slow_connect) {
+      telnet.accept = [this](const std::string&, int) {
+        sim.Advance(3000);
+        return true;
+      };
+      sim.Post(500, other_device);
+      form5().BitBtn3Click();
+      telnet.accept = nullptr;
+      sim.Advance(15000);
+      EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+      EXPECT_TRUE(telnet.written.empty());
+    } else {
+      form5().BitBtn3Click();
+      sim.Advance(500);
+      other_device();
+      sim.Advance(15000);
+      EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+      // The read ended where it was: no further line went to device 2.
+      EXPECT_EQ(std::count(telnet.written.begin(), telnet.written.end(), "?sysName"), 0);
+    }
+    EXPECT_FALSE(telnet.Connected());
+    EXPECT_EQ(form5().Edit9.Text(), "Three");
+    EXPECT_EQ(form5().OutletEdit(1).Text(), "H1");
+    form5().BitBtn1Click();
+    EXPECT_EQ(block3(), before);
+    EXPECT_EQ(table().Cell(dtcol::DeviceName, 2), "Two");
+    dev.reply_ms = 20;
+  }
+}
+
 TEST(EditorLimits, EntryBoxesCarryTheirLimits) {
   AppFixture fx;
   DeviceEditor& f = fx.app->Form5();

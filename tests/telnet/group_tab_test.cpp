@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -14,7 +15,9 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "console/main_window.h"
 #include "console/password_dialog.h"
+#include "console/splash_window.h"
 #include "monitor/monitoring.h"
 #include "telnet/telnet_fixture.h"
 
@@ -97,12 +100,10 @@ TEST_F(GroupTabFixture, FileSpecifiedTestsTheHeaderAndSetsTheScriptType) {
     SCOPED_TRACE(c.script.empty() ? "empty" : c.script[0]);
     tab().cancelbtn();
     boxes.shown.clear();
-    form5().ScriptType = 7;
-    form5().ScriptError = "多重接続切断";
+    group().ScriptType = 7;
     Entry(1, "再起動", Script("s.txt", c.script));
     EXPECT_EQ(tab().grpsendcik(), c.good ? GroupTab::ScriptLoad::Good : GroupTab::ScriptLoad::BadHeader);
-    EXPECT_EQ(form5().ScriptType, c.type);
-    EXPECT_EQ(form5().ScriptError, "");
+    EXPECT_EQ(group().ScriptType, c.type);
     if (c.good) {
       EXPECT_TRUE(boxes.shown.empty());
       EXPECT_EQ(tab().Memo4.All(), c.script);
@@ -353,7 +354,7 @@ TEST_F(GroupTabFixture, EditModeRegistersWhatWasTyped) {
 TEST_F(GroupTabFixture, BrowseLoadsAChosenScriptWithAGoodHeader) {
   tab().BitBtn8Click();
   tab().Edit2.SetText("/before.txt");
-  form5().ScriptType = 0;
+  group().ScriptType = 0;
   // Cancelled, or a file that does not exist: nothing.
   open_dialog.answers = {std::nullopt, dir.File("nope.txt")};
   tab().BitBtn4Click();
@@ -365,7 +366,7 @@ TEST_F(GroupTabFixture, BrowseLoadsAChosenScriptWithAGoodHeader) {
   open_dialog.answers = {qm};
   tab().BitBtn4Click();
   EXPECT_EQ(tab().Edit2.Text(), qm);
-  EXPECT_EQ(form5().ScriptType, 1);
+  EXPECT_EQ(group().ScriptType, 1);
   EXPECT_EQ(tab().Memo4.All(), (Lines{"@qm", "bye"}));
   // A bad one warns and clears the send log; the file and type stay.
   tab().Memo2.Assign({"old log"});
@@ -374,7 +375,7 @@ TEST_F(GroupTabFixture, BrowseLoadsAChosenScriptWithAGoodHeader) {
   EXPECT_EQ(BoxTexts(), Lines{"設定ファイルの1行目に @ZOL を入れてください。"});
   EXPECT_EQ(tab().Memo2.Count(), 0u);
   EXPECT_EQ(tab().Edit2.Text(), qm);
-  EXPECT_EQ(form5().ScriptType, 1);
+  EXPECT_EQ(group().ScriptType, 1);
 }
 
 // --- Sending ---
@@ -395,25 +396,26 @@ TEST_F(SendFixture, QueueHoldsTheCheckedDevicesAndLoadsEachOnesLogin) {
   Register(4, "10.0.0.4", "secret4", "2323");
   CheckTwoFourFive();
   struct Seen {
-    std::string queue, password, port;
+    std::string queue, password;
+    int port;
   };
   std::vector<Seen> seen;
-  telnet.accept = [&](const std::string&, int) {
-    seen.push_back({tab().SendQueue, form5().SessionPassword, form5().SessionPort});
+  telnet.accept = [&](const std::string&, int port) {
+    seen.push_back({tab().SendQueue, engine().Current().password, port});
     return false;
   };
   tab().grpsend();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].queue, "3,1,002,004,005");
   EXPECT_EQ(seen[0].password, "pw");  // decoded
-  EXPECT_EQ(seen[0].port, "23");      // empty port: 23
+  EXPECT_EQ(seen[0].port, 23);        // empty port: 23
   EXPECT_EQ(seen[1].queue, "3,2,002,004,005");
   EXPECT_EQ(seen[2].queue, "3,3,002,004,005");
-  // Operation 0 loads the current device's login; 1 advances, 0 past the end.
+  EXPECT_EQ(seen[1].password, "secret4");
+  EXPECT_EQ(seen[1].port, 2323);
+  // Operation 0 gives the current device; 1 advances, 0 past the end.
   tab().SendQueue = "3,2,002,004,005";
   EXPECT_EQ(tab().GroupQueue(0), 4);
-  EXPECT_EQ(form5().SessionPassword, "secret4");
-  EXPECT_EQ(form5().SessionPort, "2323");
   EXPECT_EQ(tab().GroupQueue(1), 5);
   EXPECT_EQ(tab().SendQueue, "3,3,002,004,005");
   EXPECT_EQ(tab().GroupQueue(1), 0);
@@ -484,6 +486,23 @@ TEST_F(SendFixture, NoAnswerOrNothingCheckedSendsNothing) {
   EXPECT_FALSE(tab().Sending());
 }
 
+// "送信開始" while an outlet command is under way: refused with a box naming
+// the device in session, before any question; the command ends as asked.
+TEST_F(SendFixture, SendIsRefusedWhileAnOutletCommandRuns) {
+  dev.reply_ms = 700;
+  ASSERT_TRUE(OutletCommand(3, "POF1"));
+  sim.Advance(300);
+  boxes.answers = {BoxResult::Yes};
+  tab().BitBtn5Click();
+  EXPECT_EQ(BoxTexts(), Lines{"ID003 Dev3 と通信中のため実行できません。"});
+  EXPECT_FALSE(tab().Sending());
+  EXPECT_TRUE(tab().BitBtn5.Enabled());
+  sim.Advance(30000);
+  EXPECT_EQ(telnet.written, (Lines{"", "pw", "POF1"}));
+  EXPECT_TRUE(SwitchButtonsBack());
+  EXPECT_EQ(table().Cell(dtcol::GroupSendResult, 2), "");
+}
+
 TEST_F(SendFixture, UnsavedChecksAreLostAtTheSend) {
   tab().grpsendcik();
   tab().CheckListBox1.SetChecked(0, false);  // not saved
@@ -513,7 +532,7 @@ TEST_F(SendFixture, ABadHeaderAtSendTimeStopsTheSend) {
 TEST_F(SendFixture, AQmEntryChosenOnTheTabLeavesSingleSessionsTheirPassword) {
   Entry(2, "QM", Script("qm.txt", {"@qm", "a"}));
   ASSERT_EQ(tab().grpsendcik(), GroupTab::ScriptLoad::Good);
-  ASSERT_EQ(form5().ScriptType, 1);
+  ASSERT_EQ(group().ScriptType, 1);
   tab().cancelbtn();
   struct Case {
     const char* what;
@@ -541,12 +560,12 @@ TEST_F(SendFixture, AQmEntryChosenOnTheTabLeavesSingleSessionsTheirPassword) {
     c.start();
     sim.Advance(30000);
     EXPECT_EQ(telnet.written, c.written);
-    EXPECT_EQ(form5().SessionState, 0);
+    EXPECT_EQ(engine().SessionState, 0);
     EXPECT_EQ(SwitchButtonsBack(), c.buttons_back);
   }
   EXPECT_EQ(BoxTexts().size(), 1u);  // the identity read's confirmation only
   EXPECT_EQ(BoxTexts()[0].rfind("下記の情報を設定に入力しますか？", 0), 0u);
-  EXPECT_EQ(form5().ScriptType, 1);
+  EXPECT_EQ(group().ScriptType, 1);
   // The "@qm" send goes straight from the banner to the prompt.
   dev.script_type = 1;
   telnet.written.clear();
@@ -592,7 +611,7 @@ TEST_F(SendFixture, ARunningSendHoldsBackWhatWouldTakeItsSession) {
   EXPECT_FALSE(tab().BitBtn4.Enabled());
   open_dialog.answers = {Script("other.txt", {"@qm"})};
   tab().BitBtn4Click();
-  EXPECT_EQ(form5().ScriptType, 0);
+  EXPECT_EQ(group().ScriptType, 0);
   tab().BitBtn8Click();
   boxes.answers = {BoxResult::Yes};
   tab().ComboBox1.SetItemIndex(1);
@@ -607,7 +626,7 @@ TEST_F(SendFixture, ARunningSendHoldsBackWhatWouldTakeItsSession) {
   form5().MaskEdit1.SetText("other");
   form5().BitBtn3Click();
   EXPECT_TRUE(form5().BitBtn3.Enabled());
-  EXPECT_EQ(form5().SessionPassword, "pw");  // the running device's login stays
+  EXPECT_EQ(engine().Current().password, "pw");  // the running device's login stays
   const Lines texts = BoxTexts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "グループ送信中のため実行できません。"), 2);
   for (const auto& a : telnet.attempts) EXPECT_NE(a.first, "10.9.9.9");
@@ -622,6 +641,65 @@ TEST_F(SendFixture, ARunningSendHoldsBackWhatWouldTakeItsSession) {
   EXPECT_TRUE(tab().BitBtn5.Enabled());
   form5().BitBtn3Click();
   EXPECT_EQ(telnet.attempts.back().first, "10.9.9.9");
+}
+
+// The console ends while device 3 of a run of four is in its session: the
+// run's record is kept. The send log so far goes into its gs*.log, the
+// finished devices' results are in line 14 of their blocks of the device
+// file, and the device in session and the one not reached are recorded as
+// not sent. No completion box comes on the way out.
+struct EndDuringRunFixture : SendFixture {
+  void EndDuringRun(const std::function<void()>& end) {
+    SetGroupChange(5, "0");
+    tab().grpsendcik();
+    dev.reply_ms = 700;  // a slow link
+    boxes.answers = {BoxResult::Yes};
+    tab().BitBtn5Click();
+    auto in_session = [&](int id) {
+      const Lines log = SendLog();
+      return std::find(log.begin(), log.end(), DeviceIdText(id) + " 接続成功") != log.end();
+    };
+    for (int i = 0; i < 600 && !in_session(3); ++i) sim.Advance(100);
+    ASSERT_TRUE(in_session(3));
+    boxes.shown.clear();
+    end();
+    EXPECT_TRUE(app->Terminated());
+    EXPECT_FALSE(tab().Sending());
+    sim.Advance(60000);  // nothing more happens
+    for (const auto& b : boxes.shown) EXPECT_NE(b.text, "送信完了しました");
+
+    std::string gs;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("gs", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log") gs = e.path().string();
+    }
+    ASSERT_FALSE(gs.empty());
+    Lines log;
+    for (const std::string& l : SplitLines(ReadAll(gs))) log.push_back(l.size() >= 9 ? l.substr(9) : l);
+    for (const char* line : {"ID001 正常終了", "ID002 正常終了", "ID003 中断", "ID004 未送信", "終了 [成功 2 失敗 2]"}) {
+      EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
+    const Lines dat = SplitLines(ReadAll(dir.File("zolyab4.dat")));
+    ASSERT_GE(dat.size(), 80u);
+    auto line14 = [&](int r) { return dat[static_cast<size_t>((r - 1) * 20 + 13)].substr(20); };
+    EXPECT_EQ(line14(1), "○ 正常終了");
+    EXPECT_EQ(line14(2), "○ 正常終了");
+    EXPECT_EQ(line14(3), "× 中断");
+    EXPECT_EQ(line14(4), "× 未送信");
+    EXPECT_EQ(table().Cell(dtcol::GroupSendResult, 5), "");
+    EXPECT_FALSE(telnet.Connected());
+  }
+};
+
+TEST_F(EndDuringRunFixture, TheTraysExitKeepsTheRunsRecord) {
+  EndDuringRun([this] { app->Form1().Exit1Click(); });
+}
+
+TEST_F(EndDuringRunFixture, TheMainWindowsCloseKeepsTheRunsRecord) {
+  EndDuringRun([this] {
+    boxes.answers = {BoxResult::Yes};
+    EXPECT_TRUE(app->Form2().FormClose());
+  });
 }
 
 TEST_F(SendFixture, LeavingSendModeOrChangingTheGroupLetsTheRunGoOn) {

@@ -19,6 +19,7 @@
 #include "support/fake_telnet.h"
 #include "telnet/device_editor.h"
 #include "telnet/group_tab.h"
+#include "telnet/telnet_session.h"
 
 namespace zol {
 
@@ -29,6 +30,7 @@ struct TelnetFixture : ::testing::Test, AppFixture {
   }
 
   DeviceEditor& form5() { return app->Form5(); }
+  TelnetSession& engine() { return app->telnet_session(); }
   DeviceWindow& form7() { return app->Form7(); }
   GroupTab& group() { return app->group_tab(); }
   Grid& table() { return app->Form4().StringGrid1; }
@@ -44,17 +46,22 @@ struct TelnetFixture : ::testing::Test, AppFixture {
     table().SetCell(dtcol::IpAddress, r, recv_ip);
   }
 
-  // An outlet command as the device window starts it.
-  void OutletCommand(int row, const std::string& command, const std::string& password = "pw") {
-    form5().SessionPassword = password;
-    form5().tenletcnt(1, command, row);
+  // An outlet command as the device window starts it, for the window.
+  bool OutletCommand(int row, const std::string& command, const std::string& password = "pw") {
+    SessionRequest r;
+    r.mode = 1;
+    r.row = row;
+    r.command = command;
+    r.password = password;
+    r.owner = &form7();
+    return engine().Start(r);
   }
 
   // A group send as the group tab starts it: script, script type, queue,
   // counters zeroed, the first device's session.
   void GroupSend(const std::vector<std::string>& script, const std::vector<int>& ids) {
     form5().Memo1.Assign(script);
-    form5().ScriptType = script.empty() || script[0].find("@qm") == std::string::npos ? 0 : 1;
+    group().ScriptType = script.empty() || script[0].find("@qm") == std::string::npos ? 0 : 1;
     std::string queue = std::to_string(ids.size()) + ",1";
     for (int id : ids) queue += "," + ZeroPad(id, 3);
     group().SendQueue = queue;
@@ -64,7 +71,7 @@ struct TelnetFixture : ::testing::Test, AppFixture {
     group().Memo2.Clear();
     group().BitBtn5.SetEnabled(false);
     const int id = group().GroupQueue(0);
-    if (id > 0) form5().tenletcnt(2, "", id);
+    if (id > 0) engine().Start(group().DeviceRequest(id));
   }
 
   // The device window's switch buttons as a switch leaves them: off, until
@@ -77,7 +84,9 @@ struct TelnetFixture : ::testing::Test, AppFixture {
 
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> t;
-    for (const auto& b : boxes.shown) t.push_back(b.text);
+    // An outlet command's box ends with the device and the command
+    // ("\r\rID007 name : PON3"); its reason is what is compared here.
+    for (const auto& b : boxes.shown) t.push_back(b.text.substr(0, b.text.find("\r\rID")));
     return t;
   }
   // The send log without its time stamps (the first nine characters).

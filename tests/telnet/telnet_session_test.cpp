@@ -207,7 +207,7 @@ TEST_F(TelnetFixture, PasswordWithAtSendsTheAfterPartFirstCutTo20) {
     int state_after_first_part = -1;
     auto device = telnet.on_line;
     telnet.on_line = [&, device](const std::string& line) {
-      if (telnet.written.size() == 2) state_after_first_part = form5().SessionState;
+      if (telnet.written.size() == 2) state_after_first_part = engine().SessionState;
       device(line);
     };
     OutletCommand(2, "PON1", c.password);
@@ -282,16 +282,16 @@ TEST_F(TelnetFixture, BufferKeepsAbout255BytesAndALongPieceReplacesIt) {
       {10, 255, 255, 10},  // ... and replaces what was there
       {100, 300, 300, 100},
   };
-  form5().SessionState = 0;  // text is only collected
+  engine().SessionState = 0;  // text is only collected
   for (const Case& c : cases) {
     std::string old;
     for (size_t i = 0; i < c.before; ++i) old.push_back(static_cast<char>('a' + i % 26));
     const std::string piece(c.piece, '#');
-    form5().TelnetBuffer = old;
-    form5().IdTelnet1DataAvailable(piece);
+    engine().TelnetBuffer = old;
+    engine().IdTelnet1DataAvailable(piece);
     const std::string kept = old.substr(std::min(c.dropped, old.size()));
-    EXPECT_EQ(form5().TelnetBuffer.size(), c.after) << c.before << "+" << c.piece;
-    EXPECT_EQ(form5().TelnetBuffer, kept + piece) << c.before << "+" << c.piece;
+    EXPECT_EQ(engine().TelnetBuffer.size(), c.after) << c.before << "+" << c.piece;
+    EXPECT_EQ(engine().TelnetBuffer, kept + piece) << c.before << "+" << c.piece;
   }
 }
 
@@ -324,7 +324,7 @@ TEST_F(TelnetFixture, BusyDeviceEndsEachModeByItsRule) {
       EXPECT_EQ(Result(1), c.outcome);
       EXPECT_EQ(BoxTexts(), Lines{"送信完了しました"});
     } else {
-      form5().ScriptType = c.script_type;
+      group().ScriptType = c.script_type;
       if (c.mode == 0) {
         form5().Panel33.SetCaption("10.0.0.1");
         form5().Edit12.SetText("23");
@@ -334,8 +334,10 @@ TEST_F(TelnetFixture, BusyDeviceEndsEachModeByItsRule) {
       }
       sim.Advance(30000);
       EXPECT_EQ(BoxTexts(), Lines{c.outcome});
-      EXPECT_TRUE(SwitchButtonsBack());
-      EXPECT_EQ(form5().ScriptError, "多重接続切断");
+      // The switch buttons are the device window's, back at the end of its
+      // own command only.
+      EXPECT_EQ(SwitchButtonsBack(), c.mode == 1);
+      EXPECT_EQ(engine().ScriptError, "多重接続切断");
       EXPECT_TRUE(form5().BitBtn3.Enabled());
     }
   }
@@ -404,8 +406,8 @@ TEST_F(TelnetFixture, OutletCommandEndsOnTheAnswerAndGivesTheButtonsBackOnce) {
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_FALSE(telnet.Connected());
   EXPECT_FALSE(form5().BitBtn3.Enabled());  // stays disabled after an outlet command
-  EXPECT_FALSE(form5().Timer1.Enabled());
-  EXPECT_EQ(form5().SessionState, 0);
+  EXPECT_FALSE(engine().Timer1.Enabled());
+  EXPECT_EQ(engine().SessionState, 0);
 }
 
 // --- Group script ---
@@ -616,7 +618,7 @@ TEST_F(ScriptFixture, BusyReasonBelongsToItsOwnDeviceOnly) {
   EXPECT_EQ(Result(1), "× 多重接続切断");
   EXPECT_EQ(Result(2), "× タイムアウト");
   EXPECT_EQ(Result(3), "○ 正常終了");
-  EXPECT_EQ(form5().ScriptType, 1);  // shared by every session, never reset
+  EXPECT_EQ(group().ScriptType, 1);  // shared by every session, never reset
 }
 
 TEST_F(ScriptFixture, AThousandRefusedDevicesEndTheRunWithoutNesting) {
@@ -637,12 +639,15 @@ TEST_F(ScriptFixture, AThousandRefusedDevicesEndTheRunWithoutNesting) {
 
 // --- A session started while another one waits ---
 
-TEST_F(ScriptFixture, NewSessionDuringAnyWaitTakesOverAndTheOldHandlerStops) {
+// An outlet command given while a device of a run is in its session, at
+// any of the engine's waits, is refused with a box naming the device in
+// session; the run goes on undisturbed and every device gets its result.
+TEST_F(ScriptFixture, CommandDuringAnyWaitOfARunIsRefusedAndTheRunGoesOn) {
   struct Case {
     std::string name;
     Lines script;
     std::string row1_password;  // the group device's password as stored
-    std::string trigger;        // start the outlet command when this line is written ...
+    std::string trigger;        // give the outlet command when this line is written ...
     int nth;                    // ... for the nth time
     uint64_t after_ms;          // ... this long after it
     bool ignore_close = false;
@@ -650,80 +655,170 @@ TEST_F(ScriptFixture, NewSessionDuringAnyWaitTakesOverAndTheOldHandlerStops) {
   const Case cases[] = {
       {"connected handler's 500 ms", {"@zol", "a"}, "pw", "<connect>", 1, 100},
       {"password split's 100 ms", {"@zol", "a"}, "pw@usr", "usr", 1, 50},
-      {"wrong password's 500 ms", {"@zol", "a"}, "bad", "bad", 1, 200},
       {"wait directive", {"@zol", "@wait3000", "a"}, "pw", "pw", 1, 1000},
       {"closing command's 200 ms", {"@zol", "a"}, "pw", "", 2, 100},
       {"next device's 2000 ms", {"@zol", "a"}, "pw", "q", 1, 4000, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Register(1, "10.0.0.1", c.row1_password);
+    for (int r : {1, 3}) Register(r, "10.0.0." + std::to_string(r), c.row1_password);
     dev.user = c.row1_password == "pw@usr" ? "usr" : "";
     dev.ignore_close = c.ignore_close;
+    for (int r : {1, 3}) table().SetCell(dtcol::GroupSendResult, r, "");
     boxes.shown.clear();
     SwitchButtonsOff();
     telnet.written.clear();
     telnet.attempts.clear();
-    size_t switch_at = 0;
     int seen = 0;
-    auto start_command = [&] {
-      dev.user = "";
-      dev.ignore_close = false;
-      switch_at = telnet.written.size();
-      OutletCommand(2, "PON1");
+    bool refused = false;
+    auto give_command = [&] {
+      SwitchButtonsOff();
+      refused = !OutletCommand(2, "PON1");
     };
     auto device = telnet.on_line;
     telnet.on_line = [&, device](const std::string& line) {
       device(line);
-      if (line == c.trigger && ++seen == c.nth) sim.Post(c.after_ms, start_command);
+      if (line == c.trigger && ++seen == c.nth) sim.Post(c.after_ms, give_command);
     };
     auto device_connect = telnet.on_connect;
     telnet.on_connect = [&, device_connect] {
       device_connect();
-      if (c.trigger == "<connect>" && ++seen == c.nth) sim.Post(c.after_ms, start_command);
+      if (c.trigger == "<connect>" && ++seen == c.nth) sim.Post(c.after_ms, give_command);
     };
     GroupSend(c.script, {1, 3});
     sim.Advance(60000);
     telnet.on_line = device;
     telnet.on_connect = device_connect;
+    dev.user = "";
+    dev.ignore_close = false;
 
     ASSERT_GE(seen, c.nth);
-    // The outlet command ran undisturbed, and the group run did not go on.
-    EXPECT_EQ(After(telnet.written, switch_at), (Lines{"", "pw", "PON1"}));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(std::count(telnet.written.begin(), telnet.written.end(), "PON1"), 0);
     EXPECT_TRUE(SwitchButtonsBack());
-    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
-    EXPECT_EQ(telnet.attempts.back().first, "10.0.0.2");
-    EXPECT_NE(SendLog().back(), "ID003 接続中[10.0.0.3]");
+    EXPECT_EQ(BoxTexts(), (Lines{"ID001 Dev1 と通信中のため実行できません。", "送信完了しました"}));
+    ASSERT_GE(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, BoxKind::Warning);
+    EXPECT_NE(boxes.shown[0].text.find("\r\rID002 Dev2 : PON1"), std::string::npos);  // what was not sent
+    for (const auto& a : telnet.attempts) EXPECT_NE(a.first, "10.0.0.2");
+    EXPECT_EQ(Result(1), "○ 正常終了");
+    EXPECT_EQ(Result(3), "○ 正常終了");
   }
 }
 
-TEST_F(ScriptFixture, SessionStartedWhileAConnectionIsPendingAbandonsIt) {
-  // The first connection attempt hangs; an outlet command starts meanwhile.
-  telnet.accept = [this](const std::string& host, int) {
-    if (host == "10.0.0.1") sim.Advance(4000);
-    return true;
+// Overlaps of interactive sessions: the second is refused with a box that
+// names the device in session, the first runs to its own end and reports
+// to its own owner. Nothing is dropped without a word.
+TEST_F(ScriptFixture, SecondInteractiveSessionIsRefusedAndTheFirstEndsForItsOwner) {
+  struct Case {
+    std::string name;
+    int first;   // 0 identity read in the editor, 1 outlet command of row 1
+    int second;  // 0 identity read, 1 outlet command of row 1 (same) or 2 (another)
+    int second_row;
   };
-  sim.Post(1000, [this] { OutletCommand(2, "PON1"); });
-  GroupSend({"@zol", "a"}, {1, 3});
-  sim.Advance(30000);
-  EXPECT_TRUE(SwitchButtonsBack());
-  EXPECT_TRUE(boxes.shown.empty());
-  EXPECT_EQ(telnet.written, (Lines{"", "pw", "PON1"}));
-  EXPECT_EQ(telnet.attempts.size(), 2u);
-  EXPECT_EQ(table().Cell(dtcol::GroupSendResult, 1), "");
+  const Case cases[] = {
+      {"command, then one on the same device", 1, 1, 1},
+      {"command, then one on another device", 1, 1, 2},
+      {"command, then an identity read", 1, 0, 0},
+      {"identity read, then a command", 0, 1, 2},
+  };
+  dev.reply_ms = 600;  // a slow link
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.shown.clear();
+    telnet.written.clear();
+    telnet.attempts.clear();
+    SwitchButtonsOff();
+    auto start = [&](int kind, int row, const std::string& command) {
+      if (kind == 0) {
+        form5().Panel33.SetCaption("10.0.0.1");
+        form5().Edit12.SetText("23");
+        form5().MaskEdit1.SetText("pw");
+        form5().Panel20.SetCaption("2");
+        form5().BitBtn3.SetEnabled(true);
+        form5().BitBtn3Click();
+        return;
+      }
+      OutletCommand(row, command);
+    };
+    boxes.answers = {BoxResult::No};
+    start(c.first, 1, "POF3");
+    sim.Advance(700);
+    ASSERT_TRUE(engine().Busy());
+    start(c.second, c.second_row, "POF4");
+    sim.Advance(30000);
+    // The first session's dialogue, whole.
+    const Lines first = c.first == 1 ? Lines{"", "pw", "POF3"} : Lines{"", "pw", "?debOlName", "?sysDescr", "?sysName"};
+    EXPECT_EQ(telnet.written, first);
+    EXPECT_EQ(telnet.attempts.size(), 1u);
+    ASSERT_GE(boxes.shown.size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], (c.first == 1 ? "ID001 Dev1" : "10.0.0.1") + std::string(" と通信中のため実行できません。"));
+    EXPECT_EQ(boxes.shown[0].kind, BoxKind::Warning);
+    if (c.second == 1) {
+      EXPECT_NE(boxes.shown[0].text.find(DeviceIdText(c.second_row) + " Dev" + std::to_string(c.second_row) + " : POF4"),
+                std::string::npos);
+    }
+    // The first one's end reached its owner: the confirmation of the read,
+    // or the switch buttons back after the command.
+    if (c.first == 0) {
+      ASSERT_EQ(boxes.shown.size(), 2u);
+      EXPECT_EQ(boxes.shown[1].kind, BoxKind::Confirm);
+    } else {
+      EXPECT_EQ(boxes.shown.size(), 1u);
+    }
+    EXPECT_TRUE(SwitchButtonsBack());
+    EXPECT_FALSE(engine().Busy());
+  }
 }
 
-TEST_F(ScriptFixture, NewSessionDropsAConnectedOneWithoutAResult) {
-  dev.silent_after_lines = 1;
-  GroupSend({"@zol", "a"}, {1, 3});
-  sim.Advance(2000);
-  ASSERT_TRUE(telnet.Connected());
-  dev.silent_after_lines = 0;
-  OutletCommand(2, "PON1");
-  sim.Advance(30000);
-  EXPECT_EQ(table().Cell(dtcol::GroupSendResult, 1), "");
-  EXPECT_TRUE(SwitchButtonsBack());
-  EXPECT_EQ(telnet.attempts.size(), 2u);
+// A device that closes the connection of an identity read or outlet command
+// is reported at once, whatever the dialogue had reached.
+TEST_F(ScriptFixture, DeviceThatHangsUpIsReportedAtOnce) {
+  struct Case {
+    std::string name;
+    int mode;
+    std::function<void(ScriptedDevice&)> behave;
+  };
+  const Case cases[] = {
+      {"after the password, command", 1, [](ScriptedDevice& d) { d.silent_after_login = true; d.close_after_ms = 1500; }},
+      {"after the password, identity read", 0,
+       [](ScriptedDevice& d) { d.silent_after_login = true; d.close_after_ms = 1500; }},
+      {"mid-command", 1, [](ScriptedDevice& d) { d.close_after_lines = 1; }},
+      {"mid identity read", 0, [](ScriptedDevice& d) { d.close_after_lines = 2; }},
+      {"after the banner", 1, [](ScriptedDevice& d) { d.banner_only = true; d.close_after_ms = 600; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dev.close_after_lines = 0;
+    dev.banner_only = false;
+    dev.close_after_ms = 0;
+    dev.silent_after_login = false;
+    c.behave(dev);
+    boxes.shown.clear();
+    SwitchButtonsOff();
+    const uint64_t start = sim.BootMillis();
+    uint64_t boxed_at = 0;
+    boxes.while_open = [&](const FakeMessageBoxes::Shown&) { if (!boxed_at) boxed_at = sim.BootMillis(); };
+    if (c.mode == 0) {
+      form5().Panel33.SetCaption("10.0.0.1");
+      form5().Edit12.SetText("23");
+      form5().MaskEdit1.SetText("pw");
+      form5().BitBtn3Click();
+    } else {
+      OutletCommand(1, "PON1");
+    }
+    sim.Advance(30000);
+    boxes.while_open = nullptr;
+    EXPECT_EQ(BoxTexts(), Lines{"接続が切断されました。"});
+    EXPECT_LT(boxed_at - start, 2000u);  // not at the 5 s time-out
+    EXPECT_EQ(SwitchButtonsBack(), c.mode == 1);
+    EXPECT_TRUE(form5().BitBtn3.Enabled());
+    EXPECT_FALSE(engine().Busy());
+  }
+  dev.close_after_lines = 0;
+  dev.banner_only = false;
+  dev.close_after_ms = 0;
+  dev.silent_after_login = false;
 }
 
 // --- The overall bound of a session ---
@@ -735,7 +830,7 @@ TEST_F(ScriptFixture, SlowButTimelyDeviceWithLongWaitsEndsWellInsideItsBound) {
   dev.banner_ms = 4900;  // just before the connection's 5000 ms
   dev.reply_ms = 3500;   // every answer just before the watchdog's first nudge
   GroupSend({"@zol", "@wait 20000", "a", "@WAIT20000", "b"}, {1});
-  const uint64_t bound = form5().SessionBound();
+  const uint64_t bound = engine().SessionBound();
   const uint64_t start = sim.BootMillis();
   while (table().Cell(dtcol::GroupSendResult, 1).empty() && sim.BootMillis() - start < 10 * 60000) sim.Advance(100);
   EXPECT_EQ(Result(1), "○ 正常終了");
@@ -764,9 +859,9 @@ TEST_F(ScriptFixture, PassingTheBoundEndsTheSessionAsATimeOut) {
       GroupSend({"@zol", "a"}, {1, 2});
     }
     sim.Advance(mode == 2 ? 1500 : 700);
-    ASSERT_TRUE(form5().SessionLimit.Enabled());
-    ASSERT_EQ(form5().ScriptClosed, mode == 2);
-    form5().SessionLimit.Fire();
+    ASSERT_TRUE(engine().SessionLimit.Enabled());
+    ASSERT_EQ(engine().ScriptClosed, mode == 2);
+    engine().SessionLimit.Fire();
     if (mode == 2) {
       EXPECT_EQ(Result(1), "× タイムアウト");
       dev.ignore_close = false;
@@ -775,9 +870,9 @@ TEST_F(ScriptFixture, PassingTheBoundEndsTheSessionAsATimeOut) {
       EXPECT_EQ(BoxTexts(), Lines{"送信完了しました"});
     } else {
       EXPECT_EQ(BoxTexts(), Lines{"接続が出来ませんでした"});
-      EXPECT_FALSE(form5().SessionLimit.Enabled());
+      EXPECT_FALSE(engine().SessionLimit.Enabled());
       EXPECT_TRUE(form5().BitBtn3.Enabled());
-      EXPECT_TRUE(SwitchButtonsBack());
+      EXPECT_EQ(SwitchButtonsBack(), mode == 1);
       EXPECT_FALSE(telnet.Connected());
       sim.Advance(60000);
       EXPECT_EQ(boxes.shown.size(), 1u);
@@ -833,12 +928,13 @@ const Misbehaviour kMisbehaviours[] = {
        d.close_after_ms = 1500;
      },
      "× 切断", 0},
+    // ... and during an outlet command the operator learns it at once.
     {"PeerThatDoesNotReadDuringAnOutletCommand", 1, nullptr,
      [](ScriptedDevice& d) {
        d.banner_only = true;
        d.close_after_ms = 1500;
      },
-     "接続が出来ませんでした", 0},
+     "接続が切断されました。", 0},
     {"BannerAt4000MsWithGrpTimeOut5000", 1, "[SYSTEM]\r\nGRPTIMEOUT=5000\r\n",
      [](ScriptedDevice& d) {
        d.banner_only = true;
@@ -911,7 +1007,7 @@ TEST_P(MisbehavingDevice, SessionEndsWithinItsBoundAndWhatFollowsRuns) {
     GroupSend(script, {1, 2});
   }
   ASSERT_TRUE(connected);
-  const uint64_t bound = form5().SessionBound();
+  const uint64_t bound = engine().SessionBound();
   // Within the bound whatever the device does: at most a minute here.
   EXPECT_LE(bound, 60000u);
 
@@ -922,7 +1018,7 @@ TEST_P(MisbehavingDevice, SessionEndsWithinItsBoundAndWhatFollowsRuns) {
     size_t bytes = 0;
     for (const std::string& line : form5().Memo2.All()) bytes += line.size();
     transcript = std::max(transcript, bytes);
-    buffer = std::max(buffer, form5().TelnetBuffer.size());
+    buffer = std::max(buffer, engine().TelnetBuffer.size());
   }
   const uint64_t took = sim.BootMillis() - connected_at;
   ASSERT_TRUE(ended()) << "no end after 30 simulated minutes";

@@ -3,13 +3,15 @@
 # the splash window, the main window with the device tree (two groups with
 # counts and state icons, devices not registered under G000, device 1 open
 # and its states listed in colour in the detail grid under the tree), the
-# icon view and the receive list, (in a second run with [SYSTEM] DEBUG=1) the debug
+# icon view and the receive list, the detail grid of device 1's network
+# data (detail_grid.png), (in a second run with [SYSTEM] DEBUG=1) the debug
 # window, the tree's popup menu on a device (by the keyboard, then by a
 # right click on the device below), the password dialog and the
 # group dialog (in a run with monitoring stopped and the password lock on),
 # the backup tool zolv4backup with a folder selected, the main window's
 # tab グループ in send mode after a group send, the folder chooser, each tab
-# of the settings dialog with the folder chooser opened by its "参照", the
+# of the settings dialog with the folder chooser opened by its "参照" and the
+# open dialog opened by tab 通知音's first "参照" (settings-file-dialog.png), the
 # device editor on its tabs 名称登録 and 接続, the tree of a 255-device table
 # after a click on a device below an open device, then the detail window (pages
 # 1, 2 and 4) and the temperature chart during a ramp, with and without its
@@ -96,7 +98,9 @@ run_once() {
     wid=$(DISPLAY=$display xdotool search --onlyvisible --name '^ZOL YAB V4$' | head -n 1)
     if [ -n "$wid" ]; then
       DISPLAY=$display xdotool mousemove --window "$wid" 120 122 click 1
-      sleep 0.5
+      sleep 0.8
+      # The device node: the detail grid lists its network data.
+      DISPLAY=$display import -window "$wid" "$out/detail_grid.png"
       DISPLAY=$display xdotool mousemove --window "$wid" 120 140 click 1
     fi
   fi
@@ -212,6 +216,18 @@ run_settings() {
     if [ -n "$dlg" ]; then
       for tab in 1 2 3 4 5; do
         DISPLAY=$display import -window "$dlg" "$out/settings-$tab.png"
+        if [ "$tab" = 2 ]; then
+          # Tab 通知音: "ファイル指定" of the first row, then its "参照" opens
+          # the open dialog, centred over the settings dialog; Escape there
+          # (the keys go to the window under the pointer) closes it.
+          DISPLAY=$display xdotool mousemove --window "$dlg" 229 64 click 1
+          sleep 0.3
+          DISPLAY=$display xdotool mousemove --window "$dlg" 370 88 click 1
+          sleep 1.5
+          DISPLAY=$display import -window root "$out/settings-file-dialog.png"
+          DISPLAY=$display xdotool mousemove --window "$dlg" 270 190 key Escape
+          sleep 0.5
+        fi
         DISPLAY=$display xdotool key --window "$dlg" ctrl+Tab
         sleep 0.5
       done
@@ -255,9 +271,11 @@ run_folder_chooser() {
 }
 
 # run_device: the device window of the first icon, opened by a double-click,
-# on devices whose telnet consoles the simulator serves (password "kelpo").
+# on devices whose telnet consoles the simulator serves (password "kelpo");
+# the main window's status bar of that icon (status_bar.png); then its
+# "接続(&C)" with the device's console in a terminal (device-connect.png).
 run_device() {
-  local work port tbase display xvfb console_pid wid
+  local work port tbase display xvfb console_pid wid dev
   work=$(mktemp -d /tmp/zolshot.XXXXXX)
   works+=("$work")
   port=$((20000 + RANDOM % 20000))
@@ -277,6 +295,16 @@ run_device() {
   DISPLAY=$display xdotool mousemove --window "$wid" 414 127 click --repeat 2 --delay 120 1
   sleep 1.5
   DISPLAY=$display import -window root "$out/device.png"
+  # The main window with the icon selected: its status bar.
+  DISPLAY=$display import -window "$wid" "$out/status_bar.png"
+  # "接続(&C)": the device's telnet console in a terminal; the console runs on.
+  dev=$(DISPLAY=$display xdotool search --onlyvisible --name '^個別情報$' | head -n 1 || true)
+  if [ -n "$dev" ]; then
+    DISPLAY=$display xdotool mousemove --window "$dev" 89 230 click 1
+    sleep 3
+    DISPLAY=$display import -window root "$out/device-connect.png"
+    kill -0 "$console_pid" 2>/dev/null || echo "screenshot: the console ended after 接続(&C)" >&2
+  fi
   end_run
 }
 

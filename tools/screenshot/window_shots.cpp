@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   zol::UseJapaneseFont();
+  zol::UseJapaneseQtTexts();
 
   // The run's own folder: whatever the console writes stays there.
   char work[] = "/tmp/zolshots.XXXXXX";
