@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/charset.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "console/app.h"
@@ -63,7 +64,7 @@ void SystemLog::FinishLogs() {
   const LogWriter::Unwritten left = log_files.Finish(LogWriter::kExitWaitMs);
   // No box is seen any more: a file that failed at the end is named here.
   log_files.OnError = [](const std::string& text) {
-    std::fprintf(stderr, "zolyab4: %s\n", text.c_str());
+    std::fprintf(stderr, "zolyab4: %s\n", SjisToUtf8(text).c_str());
     std::fflush(stderr);
   };
   log_files.Poll();
