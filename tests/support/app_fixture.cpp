@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "common/files.h"
+#include "monitor/system_log.h"
 
 namespace zol {
 
@@ -46,6 +47,9 @@ AppFixture::AppFixture(const Services& real, const std::string& folder) {
     s.program_path = dir.File(folder + "/zolyab4");
   }
   app = std::make_unique<App>(s);
+  // The deterministic run: log files written as they are handed over (the
+  // writer thread's tests switch it back).
+  app->system_log().log_files.SetMode(LogWriter::Mode::Inline);
 }
 
 AppFixture::~AppFixture() = default;
