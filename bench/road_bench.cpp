@@ -7,9 +7,13 @@
 // while nothing times out at 999 x 8; and, for scale, what the system
 // itself takes to append a datagram's CSV lines: 8 lines into 8 of 8,000
 // files, round robin as the road writes them, beside 8 lines into one file.
+// And the CPU of the whole process per datagram at 999 x 8 with the log
+// lines written on the GUI thread beside the same with the log writer's
+// thread.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include "console/main_window.h"
 #include "monitor/debug_window.h"
 #include "monitor/device_table.h"
+#include "monitor/system_log.h"
 #include "support/app_fixture.h"
 #include "support/datagram_hex.h"
 
@@ -124,6 +129,52 @@ void BM_TimeOutScanIdle(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TimeOutScanIdle)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+double ProcessCpuSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The CPU of the whole process (every thread) per datagram at 999 x 8, the
+// log lines and capture files (capture: second argument 1) written on the
+// GUI thread as they come, with the line writer's helper during floods
+// (writer_thread 0, the road as it was), or handed to the log writer's
+// thread (1). Each iteration is one round of the table, until every line
+// of it is in its file; the time shown is the CPU of a round (999
+// datagrams), and cpu_us_per_datagram the CPU per datagram.
+void BM_DatagramRoadCpu(benchmark::State& state) {
+  const bool threaded = state.range(0) != 0;
+  AppFixture f;
+  LogWriter& writer = f.app->system_log().log_files;
+  if (threaded) writer.SetMode(LogWriter::Mode::Thread);
+  Prepare(f, 999, false);
+  MainWindow& w = f.app->Form2();
+  w.SaveRecvData = state.range(1) != 0;
+  std::vector<std::string> datagrams;
+  for (int r = 1; r <= 999; ++r) datagrams.push_back(HealthyDatagram(r));
+  writer.Drain();
+  double cpu = 0;
+  for (auto _ : state) {
+    const double start = ProcessCpuSeconds();
+    for (const std::string& d : datagrams) RoadStep(w, d);
+    writer.Drain();
+    const double round = ProcessCpuSeconds() - start;
+    cpu += round;
+    state.SetIterationTime(round);
+  }
+  if (writer.LostLines() != 0) state.SkipWithError("lines lost");
+  const double count = static_cast<double>(state.iterations()) * static_cast<double>(datagrams.size());
+  state.counters["cpu_us_per_datagram"] = count > 0 ? cpu * 1e6 / count : 0;
+}
+BENCHMARK(BM_DatagramRoadCpu)
+    ->ArgNames({"writer_thread", "capture"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // 8 appends of a CSV line per datagram with write() on files opened for
 // appending, over files files (8 per device), devices round robin: the

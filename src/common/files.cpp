@@ -75,7 +75,9 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* err) {
+namespace {
+
+bool ReplaceThroughTemp(const std::string& path, const std::string& bytes, std::string* err, bool sync) {
   const std::string target = LinkedFileName(FileSystemName(path));
   // A name of our own, created exclusively: a file or link planted under a
   // fixed temporary name is never opened, followed or replaced.
@@ -105,9 +107,10 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
     if (::fchmod(fd, 0644 & ~mask) != 0) return fail(fd);
   }
   if (!WriteAll(fd, bytes.data(), bytes.size())) return fail(fd);
-  if (::fsync(fd) != 0) return fail(fd);
+  if (sync && ::fsync(fd) != 0) return fail(fd);
   if (::close(fd) != 0) return fail(-1);
   if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(-1);
+  if (!sync) return true;
   // Make the rename itself durable.
   const std::string dir = DirName(target);
   const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -116,6 +119,16 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
     ::close(dfd);
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* err) {
+  return ReplaceThroughTemp(path, bytes, err, true);
+}
+
+bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* err) {
+  return ReplaceThroughTemp(path, bytes, err, false);
 }
 
 void AppendLine(int fd, const char* data, size_t size) {
@@ -177,8 +190,8 @@ void AppendToFile(const std::string& path, const std::string& text) {
   ::close(fd);
 }
 
-AppendFiles::AppendFiles(size_t capacity, bool watch_folders, LineWriter::Helper helper)
-    : max_capacity_(capacity ? capacity : kMaxCapacity), watch_folders_(watch_folders), writer_(helper) {
+AppendFiles::AppendFiles(size_t capacity, bool watch_folders, LineWriter::Helper helper, bool patient)
+    : max_capacity_(capacity ? capacity : kMaxCapacity), watch_folders_(watch_folders), writer_(helper, patient) {
   capacity_ = MeasuredCapacity();
 }
 

@@ -36,6 +36,12 @@ bool ReadFile(const std::string& path, std::string* bytes);
 // old file is untouched and err receives the system's reason.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* err);
 
+// WriteFileAtomic without flushing to disk: a reader (and a crash of the
+// program) sees the old or the new content, never part of it; a crash of the
+// system may leave either, or an empty file. For files replaced very often
+// whose loss costs little (the capture files).
+bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* err);
+
 // Opens path for appending, adds text and closes it again. The text goes in
 // whole or not at all: a write that stops short is cut back off. Every error
 // is ignored (log writers lose the line).
@@ -98,8 +104,10 @@ class AppendFiles {
   // looked up before each write, as where inotify cannot be had. helper:
   // whether the lines of a Batch may be written by a helper thread while
   // the caller goes on (LineWriter); they are all in when the Batch ends.
+  // patient: a Batch's end waits for the helper's line however long its
+  // write takes (LineWriter's patient; on a thread that may wait on files).
   explicit AppendFiles(size_t capacity = 0, bool watch_folders = true,
-                       LineWriter::Helper helper = LineWriter::Helper::Off);
+                       LineWriter::Helper helper = LineWriter::Helper::Off, bool patient = false);
   ~AppendFiles();
   AppendFiles(const AppendFiles&) = delete;
   AppendFiles& operator=(const AppendFiles&) = delete;

@@ -39,7 +39,7 @@ constexpr uint64_t kYieldNs = 500'000;
 
 }  // namespace
 
-LineWriter::LineWriter(Helper helper) : helper_(helper) {}
+LineWriter::LineWriter(Helper helper, bool patient) : helper_(helper), patient_(patient) {}
 
 LineWriter::~LineWriter() {
   Finish();
@@ -132,7 +132,11 @@ void LineWriter::Finish() {
     } else {
       std::unique_lock<std::mutex> lock(s.mutex);
       s.waiting.store(true, std::memory_order_seq_cst);
-      const bool in = s.written.wait_for(lock, std::chrono::milliseconds(kFinishWaitMs), all_in);
+      bool in = true;
+      if (patient_)
+        s.written.wait(lock, all_in);
+      else
+        in = s.written.wait_for(lock, std::chrono::milliseconds(kFinishWaitMs), all_in);
       s.waiting.store(false, std::memory_order_relaxed);
       if (!in) {
         behind_ = true;  // the helper holds the lines; they go in when its write returns

@@ -51,7 +51,9 @@ class LineWriter {
   // The lines that may wait for the helper.
   static constexpr size_t kSlots = 1024;
 
-  explicit LineWriter(Helper helper);
+  // patient: Finish waits for the helper's line without bound (a thread
+  // that may wait on files: the log writer's), so the writer is never behind.
+  explicit LineWriter(Helper helper, bool patient = false);
   // Finishes (bounded); a helper still held up by a write is left to finish
   // its lines and close the files on its own.
   ~LineWriter();
@@ -112,6 +114,7 @@ class LineWriter {
   void CatchUp();
 
   Helper helper_;
+  bool patient_;
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   // The caller's side.
   uint64_t posted_ = 0;

@@ -16,4 +16,12 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 // spelling (program name + ext).
 std::string ProgramFile(const std::string& program_path, const std::string& ext);
 
+// Removes what an interrupted save or restore of the settings, device and
+// group files left beside them: the save's temporary files (the file's name
+// + ".tmp" + six letters or digits) and the restore's copies ("." + the
+// file's name + "." + six letters or digits), the name matched without
+// regard to case, in the folder of each file (of the file a link points
+// to). Only plain files are removed. The number removed.
+int RemoveInterruptedSaves(const std::string& program_path);
+
 }  // namespace zol

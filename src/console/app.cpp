@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/program_files.h"
 #include "console/device_window.h"
 #include "console/chart_window.h"
 #include "console/detail_window.h"
@@ -93,6 +94,9 @@ void App::CloseDialogs() {
 void App::Start() {
   if (started_) return;
   started_ = true;
+  // A save or restore cut short (a kill, a power cut) left its temporary
+  // file beside the data files.
+  RemoveInterruptedSaves(services.program_path);
   form1->FormCreate();
   form2->FormCreate();
   // The device-table window sets itself up as it is constructed.

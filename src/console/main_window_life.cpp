@@ -142,6 +142,7 @@ void MainWindow::FormDestroy() {
   if (Destroyed) return;
   Destroyed = true;
   system_log.SysLoging(2, "アプリの終了");
+  system_log.FinishLogs();
   tree_ops.Timer1.SetEnabled(false);
   tree_ops.Timer2.SetEnabled(false);
   Timer3.SetEnabled(false);

@@ -74,7 +74,7 @@ void DebugWindow::DataInviteCheck(int b) {
   auto live = [this, b](int k) -> const std::string& { return StringGridBuff.Cell(k + 1, b); };
   // The CSV lines are written while the rest of the datagram goes on; all
   // of them are in their files when this returns.
-  std::optional<AppendFiles::Batch> csv_lines;
+  std::optional<LogWriter::Batch> csv_lines;
   const std::string mac = live(4);
   const std::string ip = live(2);
 

@@ -21,6 +21,7 @@
 #include "console/console_settings.h"
 #include "monitor/debug_window.h"
 #include "monitor/icon_view.h"
+#include "monitor/system_log.h"
 
 namespace zol {
 
@@ -303,10 +304,12 @@ void DebugWindow::RevDataLoging() {
   // 5. The capture files of the device; write errors lose them.
   const ConsoleSettings& settings = app.settings();
   if (settings.SaveRecvData) {
+    // Written by the log writer, whole (renamed into place) but not flushed
+    // to disk: they are replaced at every datagram.
     const std::string id = Copy(Memo1.Line(5), 15, 12);
-    std::string err;
-    WriteFileAtomic(JoinPath(settings.LogDir, "a" + id + ".txt"), CrLfText(Memo1.All()), &err);
-    WriteFileAtomic(JoinPath(settings.LogDir, "b" + id + ".txt"), CrLfText(Memo2.All()), &err);
+    LogWriter& writer = app.system_log().log_files;
+    writer.Replace(JoinPath(settings.LogDir, "a" + id + ".txt"), CrLfText(Memo1.All()), false);
+    writer.Replace(JoinPath(settings.LogDir, "b" + id + ".txt"), CrLfText(Memo2.All()), false);
   }
 }
 

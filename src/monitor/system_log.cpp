@@ -1,9 +1,11 @@
 // System log, per-outlet CSV log and the append-a-line writer.
 #include "monitor/system_log.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/charset.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "console/app.h"
@@ -34,7 +36,9 @@ std::string LogPath(const std::string& log_dir, const std::string& name) {
   return log_dir + "/" + name;
 }
 
-SystemLog::SystemLog(App& a) : app(a) {}
+SystemLog::SystemLog(App& a) : app(a) {
+  log_files.OnError = [this](const std::string& text) { app.boxes().Open(text, BoxKind::Error, nullptr); };
+}
 
 void SystemLog::LogSave(const std::string& path, const std::string& line) {
   // Every error loses the line quietly.
@@ -45,7 +49,31 @@ void SystemLog::LogSave(const std::string& path, const std::string& line) {
   log_files.Append(path, line + "\r\n", app.clock().BootMillis());
 }
 
-void SystemLog::CloseIdleLogs() { log_files.CloseIdle(app.clock().BootMillis(), kLogIdleMs); }
+void SystemLog::CloseIdleLogs() {
+  log_files.CloseIdle(app.clock().BootMillis(), kLogIdleMs);
+  log_files.Poll();
+  if (lost_box_open_) return;  // the count shown is still open: later losses wait for its close
+  const uint64_t lost = log_files.TakeLostReport();
+  if (lost == 0) return;
+  lost_box_open_ = true;
+  app.boxes().Open("ログフォルダへの書き込みが滞ったため、ログの " + std::to_string(lost) + " 行を書き込めませんでした。",
+                   BoxKind::Warning, [this] { lost_box_open_ = false; });
+}
+
+void SystemLog::FinishLogs() {
+  const LogWriter::Unwritten left = log_files.Finish(LogWriter::kExitWaitMs);
+  // No box is seen any more: a file that failed at the end is named here.
+  log_files.OnError = [](const std::string& text) {
+    std::fprintf(stderr, "zolyab4: %s\n", SjisToUtf8(text).c_str());
+    std::fflush(stderr);
+  };
+  log_files.Poll();
+  if (left.lines == 0 && left.files == 0) return;
+  std::fprintf(stderr, "zolyab4: the log folder did not answer within %d s: %llu log lines and %llu files not written\n",
+               LogWriter::kExitWaitMs / 1000, static_cast<unsigned long long>(left.lines),
+               static_cast<unsigned long long>(left.files));
+  std::fflush(stderr);
+}
 
 void SystemLog::SysLoging(int code, const std::string& text) {
   const ConsoleSettings& settings = app.settings();
@@ -139,12 +167,14 @@ void SystemLog::OutletLogSave(const ItemRow& item, int outlet, const DateTime& n
   if (slot >= outlet_files_.size()) outlet_files_.resize(slot + 1);
   OutletFile& file = outlet_files_[slot];
   const int day = now.year * 10000 + now.month * 100 + now.day;
+  if (file.day != day) {
+    file.day = day;
+    file.path = LogPath(LogDir, OutletCsvLogName(row, outlet, now));
+  }
   line_.clear();
   AddCsvLine(&line_, item, outlet, ItemKindOf(item, outlet));
   line_ += "\r\n";
-  if (file.day == day && log_files.AppendTo(file.file, line_.data(), line_.size(), ms)) return;
-  file.day = day;
-  log_files.Append(LogPath(LogDir, OutletCsvLogName(row, outlet, now)), line_.data(), line_.size(), ms, &file.file);
+  log_files.Append(file.path, line_.data(), line_.size(), ms);
 }
 
 }  // namespace zol

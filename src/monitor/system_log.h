@@ -11,6 +11,7 @@
 
 #include "common/controls.h"
 #include "common/files.h"
+#include "common/log_writer.h"
 #include "common/platform.h"
 
 namespace zol {
@@ -57,26 +58,32 @@ class SystemLog {
   // name in the log folder.
   void logdatasave(const std::string& file, int row, int outlet);
   // logdatasave of outlet's file of the day now (OutletCsvLogName in the
-  // log folder): the name and its open file are remembered per outlet, so
-  // the path is built only when the day or the folder changes or the file
-  // was closed. One datagram's lines run inside a batch of log_files; they
-  // are all in their files when it ends.
+  // log folder): the path is remembered per outlet and built again only
+  // when the day or the folder changes. One datagram's lines run inside a
+  // batch of log_files.
   void OutletLogSave(int row, int outlet, const DateTime& now);
   // The same for the outlets of one datagram's device, whose row was looked
   // up once (item) at boot clock ms.
   void OutletLogSave(const ItemRow& item, int outlet, const DateTime& now, uint64_t ms);
-  // Appends line + CR LF to path; errors lose the line. The files stay
-  // open between lines (log_files) unless PlainLogSave is set, which opens,
-  // appends and closes per line.
+  // Appends line + CR LF to path; errors lose the line. The line is handed
+  // to the log writer (log_files), which writes it on its own thread, so no
+  // log folder holds up the window or reception, unless PlainLogSave is
+  // set, which opens, appends and closes per line, at once.
   void LogSave(const std::string& path, const std::string& line);
-  // Closes the log files without a line for kLogIdleMs; run by the main
-  // window's 500 ms clock, so no file stays open much past kLogIdleMs
-  // without a line (the count of open files is bounded by log_files).
+  // Run by the main window's 500 ms clock: closes the log files without a
+  // line for kLogIdleMs (in the writer's turn), shows the errors of the
+  // writer's durable files (group send logs) in error boxes, and, once the
+  // writer has caught up after lines were lost because too many waited for
+  // a log folder that did not answer, one box with their count.
   void CloseIdleLogs();
   static constexpr uint64_t kLogIdleMs = 3000;
   bool PlainLogSave = false;
-  // A flood's lines are shared with a helper thread (LineWriter).
-  AppendFiles log_files{0, true, LineWriter::Helper::Auto};
+  // The writer of every log file: system log, CSV lines, capture files and
+  // group send logs.
+  LogWriter log_files{LogWriter::Mode::Thread};
+  // The program's end: the writer gets LogWriter::kExitWaitMs to finish;
+  // what it could not write is reported on stderr with its count.
+  void FinishLogs();
   // Fills the view from today's system log file, newest first, at most 100
   // lines; called once while the window is created, before the start line.
   void SysLogViewLoad();
@@ -89,11 +96,12 @@ class SystemLog {
   void AddCsvLine(std::string* out, const ItemRow& item, int outlet, char kind);
   struct OutletFile {
     int day = -1;  // yyyymmdd of the name
-    AppendFiles::Handle file;
+    std::string path;
   };
   std::vector<OutletFile> outlet_files_;  // by row * 9 + outlet
   std::string outlet_files_dir_;          // the log folder they are in
   std::string line_;                      // the line being built
+  bool lost_box_open_ = false;            // the count of lost lines is shown
 };
 
 }  // namespace zol

@@ -555,10 +555,10 @@ bool GroupTab::GroupSendLogSave(const DateTime& end) {
   std::string bytes;
   for (const std::string& line : Memo2.All()) bytes += line + "\r\n";
   const std::string path = LogPath(app.settings().LogDir, GroupSendLogName(end));
-  std::string err;
-  if (WriteFileAtomic(path, bytes, &err)) return true;
-  app.boxes().Show(path + ": " + err, BoxKind::Error, BoxButtons::Ok);
-  return false;
+  // Written by the log writer, flushed and renamed into place; a failure
+  // shows its error box once the writer reports it.
+  app.system_log().log_files.Replace(path, std::move(bytes), true);
+  return true;
 }
 
 }  // namespace zol

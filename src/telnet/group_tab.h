@@ -102,8 +102,9 @@ class GroupTab : public SessionOwner {
   // Appends "hh:nn:ss" + " " + text to the send log.
   void grpmessin(const std::string& text);
   // Saves the send log as "gs" + yyyymmdd + hhnnss + ".log" (the given end
-  // of the run) in the log folder; false after the error box when it
-  // cannot be written.
+  // of the run) in the log folder, through the log writer (flushed and
+  // renamed into place); a failure shows its error box when the writer
+  // reports it. Always true.
   bool GroupSendLogSave(const DateTime& end);
 
   // A group send runs from "送信開始" (after its question) to the end of

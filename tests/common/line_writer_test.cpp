@@ -12,6 +12,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/files.h"
@@ -237,6 +238,48 @@ TEST(LineWriterHeldUp, TheCallerWaitsBoundedAndTheLinesFollowWhenTheWriteReturns
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (14: a wait without a bound)";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the first check that failed, counted from 1";
+  std::system(("rm -rf " + dir).c_str());
+}
+
+// A patient writer (the log writer's thread) waits for a write that hangs
+// in the helper's hands however long it takes, and is never behind: no line
+// goes past the helper's room, none is lost.
+TEST(LineWriterHeldUp, APatientWriterWaitsAndLosesNothing) {
+  char tmpl[] = "/tmp/zolpatientXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  int p[2];
+  const int cap = NearlyFullPipe(p, 4096);
+  ASSERT_GT(cap, 0);
+  const int f1 = ::open((dir + "/f1").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const std::string big(8000, 'P');
+  {
+    LineWriter w(LineWriter::Helper::Always, true);
+    w.Post(p[1], big.data(), big.size());
+    while (Queued(p[0]) != cap) usleep(1000);  // the helper is in the write
+    w.Post(f1, "a1\n", 3);
+    std::thread reader([&] {
+      usleep(600000);  // past kFinishWaitMs
+      ReadFd(p[0], static_cast<size_t>(cap - 4096) + big.size());
+    });
+    const uint64_t wall = Ns(CLOCK_MONOTONIC);
+    w.Finish();
+    EXPECT_GE(Ns(CLOCK_MONOTONIC) - wall, 500000000u);
+    EXPECT_FALSE(w.Behind());
+    reader.join();
+    std::string expected = "a1\n";
+    for (size_t k = 0; k < LineWriter::kSlots + 50; ++k) {
+      const std::string line = std::to_string(k) + "\n";
+      w.Post(f1, line.data(), line.size());
+      expected += line;
+      if (k % 7 == 0) w.Finish();
+    }
+    w.Finish();
+    EXPECT_EQ(w.Lost(), 0u);
+    EXPECT_EQ(ReadAll(dir + "/f1"), expected);
+  }
+  close(f1);
+  close(p[0]);
+  close(p[1]);
   std::system(("rm -rf " + dir).c_str());
 }
 

@@ -184,6 +184,20 @@ TEST_F(ProgramStart, QuitFromTheTrayAsksNothingAndWritesNoSettings) {
   EXPECT_FALSE(FileExists(dir.File("zolyab4.dat")));
 }
 
+// The start removes what a save cut short by a kill left beside the data
+// files, before anything reads them; the data file itself stays.
+TEST_F(ProgramStart, LeftoversOfAnInterruptedSaveGoAtTheStart) {
+  InFolder here(dir.path());
+  std::string err;
+  ASSERT_TRUE(WriteFileAtomic(dir.File("zolyab4.dat"), "", &err));
+  ASSERT_TRUE(WriteFileAtomic(dir.File("zolyab4.dat.tmpK1ll3d"), "half a sa", &err));
+  ASSERT_TRUE(WriteFileAtomic(dir.File(".zolyab4.lst.R3st0r"), "G001", &err));
+  app->Start();
+  EXPECT_FALSE(FileExists(dir.File("zolyab4.dat.tmpK1ll3d")));
+  EXPECT_FALSE(FileExists(dir.File(".zolyab4.lst.R3st0r")));
+  EXPECT_TRUE(FileExists(dir.File("zolyab4.dat")));
+}
+
 // A run is built with every service or not at all: a service left out of
 // the wiring is named at once, not found at the first use.
 TEST(AppServices, AMissingServiceIsNamedAtConstruction) {

@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "console/app.h"
 #include "monitor/icon_view.h"
+#include "monitor/system_log.h"
 
 namespace zol {
 
@@ -48,6 +49,9 @@ AppFixture::AppFixture(const Services& real, const std::string& folder) {
     s.program_path = dir.File(folder + "/zolyab4");
   }
   app = std::make_unique<App>(s);
+  // The deterministic run: log files written as they are handed over (the
+  // writer thread's tests switch it back).
+  app->system_log().log_files.SetMode(LogWriter::Mode::Inline);
   // Every incremental rebuild of the icon view is checked against the plain
   // one (IconView::ShadowCheck); a difference fails the test.
   app->icons().ShadowCheck = true;

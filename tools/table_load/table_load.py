@@ -31,7 +31,7 @@ the tab's "ファイル指定"); the screenshots show where they landed.
 Everything goes to 127.0.0.1 only and every step is bounded in time; only the
 processes it started are stopped; the run folder is removed unless --keep.
 
-Usage: table_load.py --display :280 [--duration 600] [--devices 999]
+Usage: table_load.py --display :280 [--duration 600] [--devices 999] [--sdata] [--burst N] [--no-net-admin]
                      [--sample 30] [--out build/table_load] [--port 15281]
                      [--program build/src/qt/zolyab4] [--zolsim build/tools/zolsim/zolsim] [--keep]
 """
@@ -96,6 +96,21 @@ def csv_lines(folder):
         with open(p, "rb") as f:
             n += f.read().count(b"\n")
     return n
+
+
+def capture_report(folder, devices):
+    """The capture files of the run: how many, and how many are whole (every line ended by CR LF,
+    the receive text's 11 lines in each "a" file)."""
+    names = [n for n in os.listdir(folder) if re.fullmatch(r"[ab][0-9A-F]{10}\.txt", n)]
+    broken = 0
+    for n in names:
+        with open(os.path.join(folder, n), "rb") as f:
+            data = f.read()
+        if not data.endswith(b"\r\n") or (n[0] == "a" and data.count(b"\r\n") != 11):
+            broken += 1
+    temps = [n for n in os.listdir(folder) if ".txt.tmp" in n]
+    return (f"capture files: {sum(n[0] == 'a' for n in names)} a, {sum(n[0] == 'b' for n in names)} b "
+            f"for {devices} devices; {broken} not whole; {len(temps)} temporary files left")
 
 
 def settle(count, timeout=120.0, quiet=2.0):
@@ -170,6 +185,8 @@ def write_run_folder(args, folder):
     with open(script, "wb") as f:
         f.write(b"@ZOL\r\n/ nothing is sent in a load run\r\n")
     extra = "TEMP=1\\r\\nGRPLASTDATA1=check,%s\\r\\n" % script
+    if args.sdata:
+        extra += "SDATA=1\\r\\n"  # the capture files of every datagram
     subprocess.run(["bash", os.path.join(ROOT, "tools/screenshot/run_folder.sh"), folder, args.program,
                     str(args.port), str(args.devices), "00111122", extra], check=True, timeout=120)
 
@@ -185,6 +202,12 @@ def main():
     ap.add_argument("--program", default=os.path.join(ROOT, "build/src/qt/zolyab4"))
     ap.add_argument("--zolsim", default=os.path.join(ROOT, "build/tools/zolsim/zolsim"))
     ap.add_argument("--keep", action="store_true", help="keep the run folder (its CSV and log files)")
+    ap.add_argument("--sdata", action="store_true", help="capture on ([SYSTEM] SDATA=1): two capture files a datagram")
+    ap.add_argument("--no-net-admin", action="store_true",
+                    help="run the console without the right to administer the network (its receive buffer then "
+                         "stays within net.core.rmem_max)")
+    ap.add_argument("--burst", type=int, default=0,
+                    help="at 20 s, this many datagrams more within one second (the same devices), on top of the table")
     args = ap.parse_args()
     if args.duration < 60:
         sys.exit("table_load: --duration must be at least 60 seconds")
@@ -212,7 +235,10 @@ def main():
         run.start(["Xvfb", args.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("Xvfb", lambda: os.path.exists("/tmp/.X11-unix/X" + args.display[1:]), 15)
-        console = run.start([os.path.join(folder, "zolyab4")], cwd=folder, env=run.env,
+        # Without the right to administer the network the receive buffer is the system's limit
+        # (net.core.rmem_max, doubled), as for an operator who is not root.
+        plain = ["setpriv", "--bounding-set", "-net_admin", "--inh-caps", "-net_admin"] if args.no_net_admin else []
+        console = run.start(plain + [os.path.join(folder, "zolyab4")], cwd=folder, env=run.env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         t_launch = time.time()
         run.wid = wait_for("the main window", run.window, 60)
@@ -232,7 +258,15 @@ def main():
             sim = run.start([args.zolsim, "--port", str(args.port), "--devices", str(args.devices), "--rate", "1",
                              "--duration", str(args.duration)] + events, stdout=out, stderr=subprocess.STDOUT)
         t0 = time.time()
-        shots = [(30, lambda: run.shoot("main_full_table.png", "30 s of datagrams, the counters of a full table")),
+        if args.burst:
+            burst_out = os.path.join(folder, "burst.out")
+            burst_rate = f"{args.burst / args.devices:.4f}"
+            shots_burst = [(20, lambda: setattr(run, "burst", run.start(
+                [args.zolsim, "--blast", "--port", str(args.port), "--devices", str(args.devices), "--rate", burst_rate,
+                 "--duration", "1"], stdout=open(burst_out, "w"), stderr=subprocess.STDOUT)))]
+        else:
+            shots_burst = []
+        shots = shots_burst + [(30, lambda: run.shoot("main_full_table.png", "30 s of datagrams, the counters of a full table")),
                  (40, lambda: run.click(TAB_GROUPS)),
                  (42, lambda: run.shoot("main_group_tab.png", "the tab グループ shown")),
                  (45, lambda: run.click(FILE_BUTTON)),
@@ -267,6 +301,15 @@ def main():
         if not m:
             raise RuntimeError("table_load: the simulator printed no report:\n" + report)
         sent = int(m.group(1))
+        if args.burst:
+            run.burst.wait(timeout=30)
+            with open(burst_out) as f:
+                burst_report = f.read()
+            mb = re.search(r"sent (\d+) datagram", burst_report)
+            if not mb:
+                raise RuntimeError("table_load: the burst printed no report:\n" + burst_report)
+            print(f"burst: {int(mb.group(1))} datagrams in 1 s at 20 s")
+            sent += int(mb.group(1))
         settle(lambda: csv_bytes(folder))
         lines = csv_lines(folder)
         cpu_total = cpu_seconds(console.pid) - cpu_start
@@ -278,6 +321,8 @@ def main():
         print(f"CPU: {cpu_total:.1f} s in {wall:.0f} s, {100 * cpu_total / wall:.1f} % of one CPU on average, "
               f"{1e6 * cpu_total / max(processed, 1):.0f} us a datagram")
         print(f"RSS: {rss[0]:.1f} MB at the first sample, {max(rss):.1f} MB at most, {rss[-1]:.1f} MB at the last")
+        if args.sdata:
+            print(capture_report(folder, args.devices))
         print("screenshots: " + ", ".join(os.path.join(args.out, n) for n, _ in run.shots))
         if args.keep:
             print(f"run folder kept: {folder}")
