@@ -4,6 +4,7 @@
 #include "console/app.h"
 #include "console/console_settings.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 
 namespace zol {
@@ -59,11 +60,10 @@ void ChartWindow::ChartRefresh() {
   for (size_t s = 0; s < Chart1.SeriesCount(); ++s) Chart1.Clear(s);
 
   const ReceiveView& main = app.receive_view();
-  const Grid& table = app.Form4().StringGrid1;
-  const int row = app.settings().TempDevice;
-  const auto cell = [&](int col) -> const std::string& { return table.Cell(col, row); };
+  const DeviceRow device(app.Form4().StringGrid1, app.settings().TempDevice);
+  const auto cell = [&](int col) -> const std::string& { return device.Cell(col); };
   const std::string status =
-      cell(dtcol::RecvDate) + " " + cell(dtcol::RecvTime) + " " + PadTemperature(cell(dtcol::CurTemp)) + "℃ ";
+      device.RecvDate() + " " + device.RecvTime() + " " + PadTemperature(device.CurTemp()) + "℃ ";
   Label1.SetCaption(status);
   ListAdd(status);
 

@@ -6,6 +6,7 @@
 #include "console/app.h"
 #include "console/device_tree.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 #include "monitor/item_state.h"
 #include "monitor/system_log.h"
@@ -80,8 +81,8 @@ void DetailGrid::NodeClick(const std::string& level1, const std::string& level2)
 }
 
 void DetailGrid::TreeDataState(int R, const std::string& category) {
-  const Grid& t = app.Form4().StringGrid1;
-  auto cell = [&](int col) -> const std::string& { return t.Cell(col, R); };
+  const DeviceRow device(app.Form4().StringGrid1, R);
+  auto cell = [&](int col) -> const std::string& { return device.Cell(col); };
   // The outlet count of the last datagram. Devices send 1 to 8; a forged
   // count word may read up to 9999, of which only the grid's rows are shown.
   const int n = std::min(DecimalOr(cell(dtcol::OlCount), 0), kDataRows);
@@ -99,13 +100,13 @@ void DetailGrid::TreeDataState(int R, const std::string& category) {
   if (cat == "状態表示") {
     row(0, "No", "設定内容", "状態");
     for (int i = 1; i <= n; ++i)
-      row(i, std::to_string(i), ItemCodeText(Copy(cell(dtcol::ItemKinds), i, 1), 3),
+      row(i, std::to_string(i), ItemCodeText(Copy(device.ItemKinds(), i, 1), 3),
           ItemStateText(app.item_states().ItemState(R, i)));
   } else if (cat == "アウトレット") {
     row(0, "No", "電源状態", "アウトレット名称");
     for (int i = 1; i <= n; ++i)
       row(i, std::to_string(i), ItemCodeText(WordAt(cell(dtcol::PngPower), i), 1),
-          CsvField(cell(dtcol::OutletNames), i));
+          std::string(device.OutletName(i)));
   } else if (cat == "温度監視") {
     row(0, "", "名", "値");
     const std::string u = cell(dtcol::UpperAlarm).empty() ? "" : "℃";
@@ -127,24 +128,24 @@ void DetailGrid::TreeDataState(int R, const std::string& category) {
   } else if (cat == "ネットワーク") {
     row(0, "", "名", "値");
     row(1, "", "更新日時", cell(dtcol::RecvDate) + " " + cell(dtcol::RecvTime));
-    const std::string& mac = cell(dtcol::MacAddress);
+    const std::string& mac = device.MacAddress();
     if (mac.compare(0, 8, "FF:FF:FF") == 0)
       row(2, "", "ターミナルID", ZeroPad(HexToInt(Copy(mac, 13, 2) + Copy(mac, 16, 2)), 3));
     else
       row(2, "", "MACアドレス", mac);
-    row(3, "", "IPアドレス", cell(dtcol::IpAddress));
-    const std::string& connect = cell(dtcol::ConnectInfo);
-    row(4, "", "接続方式", CsvField(connect, 1));
-    row(5, "", "接続IPアドレス", CsvField(connect, 2));
-    row(6, "", "接続PORT", CsvField(connect, 3));
+    row(3, "", "IPアドレス", device.IpAddress());
+    const ConnectInfo connect = device.Connect();
+    row(4, "", "接続方式", connect.ConnectMethod);
+    row(5, "", "接続IPアドレス", connect.ConnectIp);
+    row(6, "", "接続PORT", connect.ConnectPort);
   } else if (cat == "設定内容") {
     row(0, "No", "名", "値");
     row(1, "", "ID番号", DeviceIdText(R));
-    row(2, "", "機器名称", cell(dtcol::DeviceName));
-    row(3, "", "グループ名", GroupBaseText(cell(dtcol::GroupName)));
-    row(4, "", "アウトレット数", CsvField(cell(dtcol::OutletInfo), 1));
-    row(5, "", "PING監視数", CsvField(cell(dtcol::OutletInfo), 2));
-    row(6, "", "前回受信時間", cell(dtcol::PrevRecv));
+    row(2, "", "機器名称", device.DeviceName());
+    row(3, "", "グループ名", GroupBaseText(device.GroupName()));
+    row(4, "", "アウトレット数", std::string(device.OutletNum()));
+    row(5, "", "PING監視数", std::string(device.PingWatchNum()));
+    row(6, "", "前回受信時間", device.PrevRecv());
   } else if (cat == "ログ記録") {
     row(0, "No", "記録", "ファイル名");
     const DateTime now = app.clock().Now();

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "console/app.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 #include "monitor/item_state.h"
 
@@ -97,10 +98,10 @@ void DetailWindow::Outletst() {
 }
 
 void DetailWindow::Ol1_output(int row) {
-  const Grid& table = app.Form4().StringGrid1;
-  const auto cell = [&](int col) -> const std::string& { return table.Cell(col, row); };
-  const int n = OutletInfoCount(cell(dtcol::OutletInfo), 1);
-  const int m = OutletInfoCount(cell(dtcol::OutletInfo), 2);
+  const DeviceRow device(app.Form4().StringGrid1, row);
+  const auto cell = [&](int col) -> const std::string& { return device.Cell(col); };
+  const int n = DecimalOr(device.OutletNum(), 1);
+  const int m = DecimalOr(device.PingWatchNum(), 1);
   // Outlets past the eighth and targets past the fourth have no place.
   const int shown_n = std::min(n, kShownOutlets);
   const int shown_m = std::min(m, kShownTargets);
@@ -157,7 +158,6 @@ void DetailWindow::Ol1_output(int row) {
   }
 
   const std::string& words = cell(dtcol::OlWordA);
-  const std::string& names = cell(dtcol::OutletNames);
   for (int i = 1; i <= shown_n; ++i) {
     const std::string word = WordAt(words, i);
     // Only 1 (ON) and 0 (OFF) have a picture; an empty word or any other
@@ -167,7 +167,7 @@ void DetailWindow::Ol1_output(int row) {
                                             : v == 1     ? kStripOn
                                             : v == 0     ? kStripOff
                                                          : StripImage::kNone);
-    OlNamePanel[static_cast<size_t>(i)].SetCaption(CsvField(names, i));
+    OlNamePanel[static_cast<size_t>(i)].SetCaption(std::string(device.OutletName(i)));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "console/password_dialog.h"
 #include "console/splash_window.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "settings/settings_dialog.h"
 
 namespace zol {
@@ -74,7 +75,7 @@ void MainWindow::Timer3Timer() {
   icons.IconDataCheck();
   bool registered = false;
   const Grid& table = app.Form4().StringGrid1;
-  for (int r = 1; r <= 999 && !registered; ++r) registered = !table.Cell(1, r).empty();
+  for (int r = 1; r <= 999 && !registered; ++r) registered = !DeviceRow(table, r).MacAddress().empty();
   Memo3.Add("");
   Memo3.Add("・ローカル通知先センターIP       " + LocalIp);
   Memo3.Add("・ローカル通知先センターポート   " + std::to_string(UdpPort));

@@ -7,6 +7,7 @@
 #include "console/app.h"
 #include "console/console_settings.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 #include "monitor/icon_view.h"
 #include "monitor/item_state.h"
@@ -110,12 +111,6 @@ struct ItemImageSlots {
   int slot[kSlots + 1];
 };
 
-// Character pos (1-based) of the notify flags followed by "0000000000000000000",
-// so a short or empty cell reads as "0".
-char NotifyFlag(const std::string& flags, int pos) {
-  return static_cast<size_t>(pos) <= flags.size() ? flags[static_cast<size_t>(pos - 1)] : '0';
-}
-
 // The caption of a temperature icon: its first 12 bytes padded with blanks
 // to 12, then "(" + t + "℃)".
 std::string TemperatureCaption(const std::string& caption, const std::string& t) {
@@ -169,7 +164,13 @@ void Alerts::ListDataCheck(const ItemRow& row, int i, const std::string& code) {
   // The recorded slots; a changed item while monitoring runs is recorded
   // and raises its log line, sound and mail line. The usual case, a cell in
   // its written-back form whose slot holds the picture, reads one slot.
-  const std::string& images = table.Cell(dtcol::ItemImages, r);
+  const bool mute = record && record->mute;
+  const std::string* cell = &table.Cell(dtcol::ItemImages, r);
+  if (mute) {
+    const auto held = record->images.find(r);
+    if (held != record->images.end()) cell = &held->second;
+  }
+  const std::string& images = *cell;
   if (i <= kSlots && ItemImageSlots::InStoredForm(images) && ItemImageSlots::StoredSlot(images, i) == new_image) return;
   ItemImageSlots slots(images);
   bool changed = !slots.stored_form;
@@ -178,20 +179,33 @@ void Alerts::ListDataCheck(const ItemRow& row, int i, const std::string& code) {
     slots.slot[i] = new_image;
     changed = true;
     const std::string new_text = states.StateImageText(new_image, r);
-    app.system_log().SysLoging(200, DeviceIdText(r) + " Outlet" + std::to_string(i) + " " + new_text);
-    const std::string& flags = table.Cell(dtcol::NotifyFlags, r);
+    const std::string log_line = DeviceIdText(r) + " Outlet" + std::to_string(i) + " " + new_text;
+    if (record) record->effects.push_back("log 200 " + log_line);
+    if (!mute) app.system_log().SysLoging(200, log_line);
+    const DeviceRow device(table, r);
     AlertRule rule;
     if (RuleOf(AlertKindOf(new_image, old_image), &rule)) {
-      if (NotifyFlag(flags, rule.sound_flag) == '1') Soundplay(rule.sound_kind);
-      if (NotifyFlag(flags, rule.mail_flag) == '1')
-        MailBodyAdd(r, EventLine(i, new_text, states.StateImageText(old_image, r),
-                                 CsvField(table.Cell(dtcol::OutletNames, r), i)));
+      if (device.NotifyFlag(rule.sound_flag) == '1') {
+        if (record) record->effects.push_back("sound " + std::to_string(rule.sound_kind));
+        if (!mute) Soundplay(rule.sound_kind);
+      }
+      if (device.NotifyFlag(rule.mail_flag) == '1') {
+        const std::string line = EventLine(i, new_text, states.StateImageText(old_image, r),
+                                           std::string(device.OutletName(i)));
+        if (record) record->effects.push_back("mail " + DeviceIdText(r) + " " + line);
+        if (!mute) MailBodyAdd(r, line);
+      }
     }
   }
 
   // Written back whether or not anything changed; a cell that already holds
   // the same text is left as it is.
-  if (changed) table.SetCell(dtcol::ItemImages, r, slots.Text());
+  if (!changed) return;
+  if (mute) {
+    record->images[r] = slots.Text();
+  } else {
+    table.SetCell(dtcol::ItemImages, r, slots.Text());
+  }
 }
 
 void Alerts::Soundplay(int kind) {

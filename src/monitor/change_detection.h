@@ -2,6 +2,7 @@
 // that tells it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,19 @@ class Alerts {
   // hold their place under the daily limit until then, so that no more
   // mails are under way than the limit still allows.
   int MailInFlight = 0;
+
+  // While record is set, what change detection raises (log lines, sounds,
+  // mail lines) is also written down in it, in order. A muted record only
+  // writes it down: nothing is logged, played or collected, and the item
+  // image slots go to its images (read back from there) instead of the
+  // table, so an evaluation made only to be compared leaves no trace (the
+  // icon view's shadow check).
+  struct EffectRecord {
+    bool mute = false;
+    std::vector<std::string> effects;
+    std::map<int, std::string> images;  // by row: the ItemImages text
+  };
+  EffectRecord* record = nullptr;
 };
 
 }  // namespace zol

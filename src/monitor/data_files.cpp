@@ -14,6 +14,7 @@
 #include "console/console_settings.h"
 #include "console/device_tree.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 
 namespace zol {
 
@@ -86,7 +87,7 @@ bool DebugWindow::SettingDataSave() {
   ComboBox& ComboBoxEx1 = app.group_selector();
   int last = 0;
   for (int r = 1; r <= kLastDeviceRow; ++r) {
-    if (!StringGrid1.Cell(1, r).empty()) last = r;
+    if (!DeviceRow(StringGrid1, r).MacAddress().empty()) last = r;
   }
   std::vector<std::string> lines;
   lines.reserve(static_cast<size_t>(last * kSavedColumns));

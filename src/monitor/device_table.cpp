@@ -11,6 +11,7 @@
 #include "console/device_tree.h"
 #include "monitor/change_detection.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/icon_view.h"
 #include "monitor/item_state.h"
 #include "monitor/system_log.h"
@@ -112,13 +113,13 @@ void DebugWindow::DataInviteCheck(int b) {
     SystemLog& system_log = app.system_log();
     DateTime now;
     auto write_csv_lines = [&] {
-      const std::string log_flags = table.Cell(dtcol::LogFlags, r);
+      const DeviceRow device(table, r);
       now = app.clock().Now();
       csv_lines.emplace(system_log.log_files);
       const uint64_t ms = app.clock().BootMillis();
       const ItemRow csv_row(table, r, static_cast<int64_t>(ms / 1000), settings.TimeOutMin);
-      for (int i = 1; i <= n && static_cast<size_t>(i) <= log_flags.size(); ++i) {
-        const char flag = log_flags[static_cast<size_t>(i - 1)];
+      for (int i = 1; i <= n; ++i) {
+        const char flag = device.LogFlag(i);  // none past the cell's end
         if (flag >= '1' && flag <= '9') system_log.OutletLogSave(csv_row, i, now, ms);
       }
     };
@@ -133,10 +134,10 @@ void DebugWindow::DataInviteCheck(int b) {
     // Outlets past the end of the flag texts have no flag set. The row's
     // cells are looked up once for all its outlets; the evaluation writes
     // only ItemImages, which no item state reads.
-    const std::string icon_flags = table.Cell(dtcol::IconFlags, r);
+    const DeviceRow device(table, r);
     const ItemRow item_row(table, r, ReceiveClock(app.clock()), settings.TimeOutMin);
-    for (int i = 1; i <= n && static_cast<size_t>(i) <= icon_flags.size(); ++i) {
-      if (icon_flags[static_cast<size_t>(i - 1)] == '1') alerts.ListDataCheck(item_row, i, ItemStateOf(item_row, i));
+    for (int i = 1; i <= n; ++i) {
+      if (device.IconFlag(i) == '1') alerts.ListDataCheck(item_row, i, ItemStateOf(item_row, i));
     }
 
     // The mails go out beside the window: the rest of the datagram runs at

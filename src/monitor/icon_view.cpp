@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "common/text.h"
@@ -11,6 +13,7 @@
 #include "console/device_window.h"
 #include "monitor/change_detection.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 #include "monitor/item_state.h"
 #include "monitor/monitoring.h"
@@ -61,6 +64,9 @@ IconView::IconView(App& a) : app(a) {
     ToolButtonChk[i].SetHint(hints[i]);
     ToolButtonChk[i].SetDown(true);
   }
+#ifdef ZOL_SHADOW_ROAD
+  ShadowCheck = true;
+#endif
 }
 
 int IconView::FindIcon(int row, int outlet) {
@@ -106,15 +112,16 @@ ViewInputs IconView::Inputs() const {
   in.timeout_min = app.settings().TimeOutMin;
   in.start_enabled = app.monitoring().ToolButton1.Enabled();
   in.table_rows = app.Form4().StringGrid1.RowCount();
+  if (ForgetInput) ForgetInput(&in);
   return in;
 }
 
 void IconView::ShownItems(const ItemRow& row, const bool down[8], std::vector<std::pair<int, std::string>>* shown) {
   shown->clear();
-  const std::string& flags = app.Form4().StringGrid1.Cell(dtcol::IconFlags, row.row);
+  const DeviceRow device(app.Form4().StringGrid1, row.row);
   const int outlets = std::min(row.outlets, kOutletSlots);
-  for (int i = 1; i <= outlets && static_cast<size_t>(i) <= flags.size(); ++i) {
-    if (flags[static_cast<size_t>(i - 1)] != '1') continue;
+  for (int i = 1; i <= outlets; ++i) {
+    if (device.IconFlag(i) != '1') continue;  // none past the cell's end
     std::string code = ItemStateOf(row, i);
     const int k = CodeDigit(code, 0, 99);
     const int s = CodeDigit(code, 1, 99);
@@ -173,6 +180,106 @@ void IconView::IconReStetingData() {
     IconReStetingDataPlain();
     return;
   }
+  if (ShadowCheck) {
+    ShadowedRebuild();
+  } else {
+    IncrementalRebuild();
+  }
+}
+
+IconView::ViewCopy IconView::CopyView() const {
+  return ViewCopy{ListView1, KeyList, IconIndex, IconIndexSorted, find_hint_, row_image_stamp_, image_stamp_};
+}
+
+void IconView::RestoreView(ViewCopy&& copy) {
+  ListView1 = std::move(copy.view);
+  KeyList = std::move(copy.keys);
+  IconIndex = std::move(copy.index);
+  IconIndexSorted = copy.index_sorted;
+  find_hint_ = copy.find_hint;
+  row_image_stamp_ = std::move(copy.row_image_stamp);
+  image_stamp_ = copy.image_stamp;
+}
+
+namespace {
+
+std::string IconText(const IconItem& icon) {
+  return icon.key + "|" + std::to_string(icon.image) + "|" + icon.caption;
+}
+
+// The first difference of two lists of texts, empty for none.
+std::string FirstDifference(const char* what, const std::vector<std::string>& fast,
+                            const std::vector<std::string>& plain) {
+  for (size_t k = 0; k < std::max(fast.size(), plain.size()); ++k) {
+    const std::string a = k < fast.size() ? fast[k] : "(none)";
+    const std::string b = k < plain.size() ? plain[k] : "(none)";
+    if (a != b) return std::string(what) + " " + std::to_string(k) + ": incremental " + a + ", plain " + b;
+  }
+  return std::string();
+}
+
+std::vector<std::string> ViewTexts(const IconList& view, const std::vector<std::string>& keys) {
+  std::vector<std::string> out;
+  out.push_back("selected " + std::to_string(view.Selected()));
+  for (int image = 0; image <= 9; ++image) {
+    size_t seen = 0;
+    for (size_t k = 0; k < view.Count(); ++k) seen += view.Item(k).image == image ? 1 : 0;
+    out.push_back("pictures " + std::to_string(image) + ": " + std::to_string(view.ImageCount(image)) + " counted, " +
+                  std::to_string(seen) + " shown");
+  }
+  for (size_t k = 0; k < view.Count(); ++k) out.push_back("icon " + IconText(view.Item(k)));
+  for (const std::string& key : keys) out.push_back("key " + key);
+  return out;
+}
+
+}  // namespace
+
+void IconView::ShadowedRebuild() {
+  Grid& table = app.Form4().StringGrid1;
+  Alerts& alerts = app.alerts();
+  Alerts::EffectRecord* const outer = alerts.record;
+  std::vector<std::string> images_before(static_cast<size_t>(table.RowCount()));
+  for (int r = 0; r < table.RowCount(); ++r) images_before[static_cast<size_t>(r)] = table.Cell(dtcol::ItemImages, r);
+  ViewCopy before = CopyView();
+
+  Alerts::EffectRecord fast;
+  alerts.record = &fast;
+  IncrementalRebuild();
+  ViewCopy after = CopyView();
+
+  // The plain rebuild on the view as it was, reading the slots as they were.
+  Alerts::EffectRecord plain;
+  plain.mute = true;
+  for (int r = 0; r < table.RowCount(); ++r) {
+    if (table.Cell(dtcol::ItemImages, r) != images_before[static_cast<size_t>(r)])
+      plain.images[r] = images_before[static_cast<size_t>(r)];
+  }
+  RestoreView(std::move(before));
+  alerts.record = &plain;
+  IconReStetingDataPlain();
+  alerts.record = outer;
+
+  std::string difference = FirstDifference("view", ViewTexts(after.view, after.keys), ViewTexts(ListView1, KeyList));
+  if (difference.empty()) difference = FirstDifference("raised", fast.effects, plain.effects);
+  for (int r = 0; difference.empty() && r < table.RowCount(); ++r) {
+    const auto held = plain.images.find(r);
+    const std::string& want = held != plain.images.end() ? held->second : table.Cell(dtcol::ItemImages, r);
+    if (table.Cell(dtcol::ItemImages, r) != want)
+      difference = "item image slots of row " + std::to_string(r) + ": incremental " +
+                   table.Cell(dtcol::ItemImages, r) + ", plain " + want;
+  }
+  RestoreView(std::move(after));
+  if (outer) outer->effects.insert(outer->effects.end(), fast.effects.begin(), fast.effects.end());
+  if (difference.empty()) return;
+  if (OnShadowDifference) {
+    OnShadowDifference(difference);
+    return;
+  }
+  std::fprintf(stderr, "The incremental road of the icon view differs from the plain one: %s\n", difference.c_str());
+  std::abort();
+}
+
+void IconView::IncrementalRebuild() {
   const ViewInputs inputs = Inputs();
   const Grid& table = app.Form4().StringGrid1;
   const int64_t now = ReceiveClock(app.clock());
@@ -282,7 +389,7 @@ void IconView::ListDataNew(int row, int outlet) {
 void IconView::ListDataNew(const ItemRow& row, int outlet, const std::string& code) {
   IconItem icon;
   icon.image = kImageUnknown;
-  icon.caption = CsvFieldView(app.Form4().StringGrid1.Cell(dtcol::OutletNames, row.row), outlet);
+  icon.caption = DeviceRow(app.Form4().StringGrid1, row.row).OutletName(outlet);
   icon.key = ItemKey(row.row, outlet);
   KeyList.push_back(icon.key);
   ListView1.Add(std::move(icon));

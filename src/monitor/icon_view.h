@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +92,23 @@ class IconView {
   // incremental road is tested against.
   bool PlainRoad = false;
 
+  // The shadow check of the incremental road: every incremental rebuild is
+  // followed by the plain rebuild on a copy of the view, whose change
+  // detection only writes down what it would raise. The two views (icons,
+  // pictures, captions, keys, selection, picture counts), what each raised
+  // (log lines, sounds, mail lines) and the item image slots each leaves
+  // for the table must be the same; then the run goes on with the
+  // incremental road's view. So a rule that reads an input the incremental
+  // road does not know of (see ViewInputs) shows up at the first datagram
+  // it matters for. A difference goes to OnShadowDifference (unset: to
+  // standard error, and the program aborts). On in the tests of the fakes
+  // and in a build with ZOL_SHADOW_ROAD.
+  bool ShadowCheck = false;
+  std::function<void(const std::string&)> OnShadowDifference;
+  // For tests of the shadow check only: changes the inputs the incremental
+  // road compares, as if one were left out of ViewInputs.
+  std::function<void(ViewInputs*)> ForgetInput;
+
   // The icons of row in the view, [*begin, *end); false when the view is
   // not in the rebuild's order (icons added or deleted singly since).
   bool RowIcons(int row, size_t* begin, size_t* end);
@@ -101,6 +120,20 @@ class IconView {
   uint64_t RowImageStamp(int row) const;
 
  private:
+  // What a rebuild changes of the view, for the shadow check.
+  struct ViewCopy {
+    IconList view;
+    std::vector<std::string> keys;
+    std::vector<std::pair<int, int>> index;
+    bool index_sorted = true;
+    size_t find_hint = 0;
+    std::vector<uint64_t> row_image_stamp;
+    uint64_t image_stamp = 0;
+  };
+  ViewCopy CopyView() const;
+  void RestoreView(ViewCopy&& copy);
+  void IncrementalRebuild();
+  void ShadowedRebuild();
   // The shown outlets of row r with their item codes, as the rebuild
   // decides them.
   void ShownItems(const ItemRow& row, const bool down[8], std::vector<std::pair<int, std::string>>* shown);

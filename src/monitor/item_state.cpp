@@ -6,6 +6,7 @@
 #include "console/app.h"
 #include "console/console_settings.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 
 namespace zol {
@@ -95,7 +96,7 @@ int TempState(const ItemRow& row, int i) {
 
 ItemRow::ItemRow(const Grid& table, int r, int64_t now, int timeout_min)
     : row(r),
-      outlets(DecimalOr(CsvFieldView(table.Cell(dtcol::OutletInfo, r), 1), 1)),
+      outlets(DecimalOr(DeviceRow(table, r).OutletNum(), 1)),
       status(DecimalOr(table.Cell(dtcol::Status, r), 9)),
       timed_out(false),
       kinds(table.Cell(dtcol::ItemKinds, r)),

@@ -15,8 +15,31 @@
 
 namespace zol {
 
-void PostToGui(std::function<void()> fn) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+void GuiPoster::Post(std::function<void()> fn) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    posted_.push_back(std::move(fn));
+  }
+  QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+}
+
+bool GuiPoster::event(QEvent* e) {
+  // Whatever the event, what was posted runs (the wake-up itself is not
+  // looked at: Qt alone reads it).
+  RunPosted();
+  return QObject::event(e);
+}
+
+void GuiPoster::RunPosted() {
+  std::deque<std::function<void()>> run;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    run.swap(posted_);
+  }
+  for (std::function<void()>& fn : run) {
+    fn();
+    fn = nullptr;  // released here, on the GUI thread
+  }
 }
 
 void QtPump::ProcessPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "common/platform.h"
 #include "common/posix_udp.h"
@@ -18,9 +20,29 @@ class QSocketNotifier;
 
 namespace zol {
 
-// Runs fn on the GUI thread from its event loop; may be called from any
-// thread (the mail sender hands each mail's end back through it).
-void PostToGui(std::function<void()> fn);
+// Runs functions on the GUI thread from its event loop, handed over from
+// any thread (the mail sender hands each mail's end back through it). Made
+// on the GUI thread. The functions wait in a queue under a mutex and are
+// run and released on the GUI thread, in the order they came; the wake-up
+// is an event whose memory only Qt reads, so no object of ours passes from
+// thread to thread through Qt's own (uninstrumented) synchronisation alone,
+// and the thread sanitizer sees every hand-over.
+class GuiPoster : public QObject {
+ public:
+  void Post(std::function<void()> fn);
+  // A function for SmtpSender and the like: Post on this poster.
+  std::function<void(std::function<void()>)> Poster() {
+    return [this](std::function<void()> fn) { Post(std::move(fn)); };
+  }
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  void RunPosted();
+  std::mutex mu_;
+  std::deque<std::function<void()>> posted_;
+};
 
 // Delay's pump: pending events once, and a wait in a local event loop that
 // a single-shot timer ends (no busy loop).

@@ -27,13 +27,14 @@ struct ProgramServices {
   QtPump pump;
   QtTimerHost timers;
   SocketSmtpClient smtp_client;
+  GuiPoster poster;  // the mails' ends back to the GUI thread
   // The mails go out on the sender's own thread, one after the other. At
   // the end it is destroyed after the boxes, so that none stays on the
   // screen, unanswerable, while the last mails go out.
   SmtpSender smtp{[this](const SmtpMail& mail, const std::atomic<bool>& cancel) {
                     return smtp_client.Deliver(mail, &cancel);
                   },
-                  PostToGui, kSmtpDrainMs};
+                  poster.Poster(), kSmtpDrainMs};
   QtMessageBoxes boxes;
   QtSound sound;
   QtUdpReceiver udp;

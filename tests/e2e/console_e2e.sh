@@ -22,6 +22,12 @@ fail() {
   [ -f "$syslog" ] && iconv -f CP932 -t UTF-8 "$syslog" >&2
   exit 1
 }
+# no_sanitizer_report FILE: false when a console's standard error holds a
+# report of a sanitizer build (a report may also end the run with its own
+# exit code, which is checked too).
+no_sanitizer_report() {
+  ! grep -qE '^(==[0-9]+==ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|SUMMARY: [A-Za-z]+Sanitizer)|runtime error: ' "$1"
+}
 port=$((30000 + RANDOM % 20000))
 bash "$run_folder" "$work" "$console" "$port" 1 11111111 || fail "run folder"
 cp "$work/zolyab4.Ini" "$work/ini.before"
@@ -96,7 +102,10 @@ kill -0 "$pid" 2>/dev/null && fail "SIGTERM did not end the console"
 wait "$pid"
 rc=$?
 pid=""
-[ "$rc" = 0 ] || fail "console exit code $rc"
+[ "$rc" = 0 ] || fail "console exit code $rc: $(cat "$work/stderr.txt")"
+for f in stderr second guard; do
+  no_sanitizer_report "$work/$f.txt" || fail "a sanitizer report: $(cat "$work/$f.txt")"
+done
 
 log=$(text)
 echo "$log" | grep -q '^(0001) .* アプリの起動$' || fail "no start line"

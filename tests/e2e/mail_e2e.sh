@@ -31,6 +31,13 @@ fail() {
   exit 1
 }
 
+# no_sanitizer_report FILE: false when the console's standard error holds a
+# report of a sanitizer build (a report may also end the run with its own
+# exit code, which the caller checks too).
+no_sanitizer_report() {
+  ! grep -qE '^(==[0-9]+==ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|SUMMARY: [A-Za-z]+Sanitizer)|runtime error: ' "$1"
+}
+
 # run_case NAME SUBJECT DEVICE_NAME... : one console run; the sink's mails
 # land in $work/NAME/sink.
 run_case() {
@@ -94,7 +101,10 @@ sys.stdout.buffer.write("\r\n".join(lines).encode("utf-8"))
   sleep 0.5
   kill -TERM "$pid"
   wait "$pid"
+  local rc=$?
   pid=""
+  [ "$rc" = 0 ] || fail "$name: console exit code $rc"
+  no_sanitizer_report "$case_dir/console.txt" || fail "$name: a sanitizer report"
   kill "$sink_pid" 2>/dev/null && wait "$sink_pid" 2>/dev/null
   sink_pid=""
   for k in $(seq 1 "$devices"); do

@@ -6,6 +6,7 @@
 #include <random>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,59 @@ TEST_F(IncrementalRoadTest, CountersFollowEveryPictureChange) {
   icons.ListDataDel(1, 1);
   icons.IconDataCheck();
   EXPECT_EQ(icons.Panel17.Caption(), "3");
+}
+
+// The shadow check (on in every test of the fakes) finds a view-wide input
+// that the incremental road does not compare: with the input forgotten the
+// road keeps the icons it made before the input changed, and the plain
+// rebuild on the copy shows what the input now asks for. Without it
+// forgotten, the same change gives no difference.
+// One console of IncrementalRoadTest, made afresh for each case of a table.
+struct RoadConsole : IncrementalRoadTest {
+  RoadConsole() { SetUp(); }
+  using IncrementalRoadTest::f;
+  using IncrementalRoadTest::w;
+  void TestBody() override {}
+};
+
+TEST(ShadowCheckTest, CatchesAnInputLeftOutOfTheIncrementalRoadsList) {
+  const struct {
+    const char* input;
+    std::function<void(ViewInputs*)> forget;
+    std::function<void(RoadConsole&)> change;
+    const char* difference;  // the start of the first difference reported
+  } cases[] = {
+      {"time-out setting", [](ViewInputs* in) { in->timeout_min = 0; },
+       [](RoadConsole& t) {
+         t.f.sim.Advance(120 * 1000);
+         t.w().TimeOutMin = 1;  // two minutes of silence are now past the time-out
+       },
+       "view 8: incremental pictures 7: 6 counted"},
+      {"filter button", [](ViewInputs* in) { in->down[1] = true; },
+       [](RoadConsole& t) { t.w().icons.ToolButtonChk[1].SetDown(false); },  // hides every outlet's item
+       "view 8: incremental pictures 7: 6 counted"},
+  };
+  for (const auto& c : cases) {
+    for (const bool forgotten : {false, true}) {
+      SCOPED_TRACE(std::string(c.input) + (forgotten ? ", forgotten" : ", compared"));
+      RoadConsole t;
+      IconView& icons = t.w().icons;
+      std::vector<std::string> differences;
+      icons.OnShadowDifference = [&](const std::string& d) { differences.push_back(d); };
+      t.w().monitoring.Timer4.SetEnabled(false);
+      if (forgotten) icons.ForgetInput = c.forget;
+      icons.IconReStetingData();  // the index records the inputs as it now sees them
+      ASSERT_TRUE(differences.empty()) << differences[0];
+      c.change(t);
+      icons.IconReStetingData();
+      if (!forgotten) {
+        EXPECT_TRUE(differences.empty()) << differences[0];
+        continue;
+      }
+      ASSERT_EQ(differences.size(), 1u);
+      EXPECT_EQ(differences[0].rfind(c.difference, 0), 0u) << differences[0];
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "console/main_window.h"
 #include "monitor/debug_window.h"
 #include "monitor/device_table.h"
+#include "monitor/icon_view.h"
 #include "monitor/system_log.h"
 #include "telnet/group_tab.h"
 #include "support/app_fixture.h"
@@ -77,6 +78,10 @@ TEST(LogStallTest, AFullTableLosesNothingWhileTheLogFolderStallsThirtySeconds) {
   StallGate gate;  // outlives the writer
   AppFixture f;
   MainWindow& w = f.app->Form2();
+  // A test in real time of the GUI thread's own work: no second rebuild of
+  // the 7992 icons after each datagram (the shadow check runs in the
+  // other tests).
+  w.icons.ShadowCheck = false;
   Grid& t = f.app->Form4().StringGrid1;
   SystemLog& log = w.system_log;
   log.log_files.SetMode(LogWriter::Mode::Thread);

@@ -147,8 +147,9 @@ struct MailConsole : RealServices {
   QtUdpReceiver udp;
   QtMessageBoxes boxes;
   SocketSmtpClient client;
+  GuiPoster poster;
   SmtpSender sender{[this](const SmtpMail& m, const std::atomic<bool>& c) { return client.Deliver(m, &c); },
-                    PostToGui, 1000};
+                    poster.Poster(), 1000};
   TimedClient smtp{sender};
   std::unique_ptr<AppFixture> f;
   sim::Device device;

@@ -1,6 +1,9 @@
 // The session engine on the program's own adapters (real clock, Qt pump and
 // timers, the Qt telnet client) against the device simulator over
-// 127.0.0.1: one device per path, each with its option or fault.
+// 127.0.0.1: one device per path, each with its option or fault. Only what a
+// real socket shows: the paths that end by a time-out of a silent device
+// are the simulated clock's (tests/telnet) and, over a socket, the group
+// send peer test's.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -43,15 +46,12 @@ enum Device {
   kSplit,
   kEcho,
   kCloseMid,
-  kBusyOpen,
-  kBannerOnly,
   kSlow,
-  kSilentMid,
   kIgnoreClose,
   kClosingReply,
   kWrongPassword,
   kDevices = kWrongPassword,
-  kRefused = 15,  // a port where nothing listens
+  kRefused,  // a port where nothing listens
 };
 
 struct RealPeer : RealServices, AppFixture {
@@ -102,9 +102,7 @@ TEST(TelnetRealPeer, EveryPathAgainstTheSimulator) {
                   std::to_string(kDevices), "--telnet-base", "0", "--telnet-log", telnet_log,
                   "--event", on(kUser, "user admin"), "--event", on(kNoAccept, "fault no-accept"),
                   "--event", on(kSplit, "fault split-replies 300"), "--event", on(kEcho, "echo on"),
-                  "--event", on(kCloseMid, "fault close-mid-script 1"), "--event", on(kBusyOpen, "fault busy-open"),
-                  "--event", on(kBannerOnly, "fault banner-only"), "--event", on(kSlow, "fault slow 300"),
-                  "--event", on(kSilentMid, "fault silent-mid-script 1"),
+                  "--event", on(kCloseMid, "fault close-mid-script 1"), "--event", on(kSlow, "fault slow 300"),
                   "--event", on(kIgnoreClose, "fault ignore-close"),
                   "--event", on(kClosingReply, "closing-reply CPU reset."),
                   "--event", on(kWrongPassword, "password-tries 0")});
@@ -151,7 +149,7 @@ TEST(TelnetRealPeer, EveryPathAgainstTheSimulator) {
   GroupTab& group = peer.app->group_tab();
   form5.Memo1.Assign({"@zol", "say hello", "cpureset"});
   group.ScriptType = 0;
-  const int run[] = {kEcho, kCloseMid, kBusyOpen, kBannerOnly, kSlow, kSilentMid, kIgnoreClose, kClosingReply, kWrongPassword};
+  const int run[] = {kEcho, kCloseMid, kSlow, kIgnoreClose, kClosingReply, kWrongPassword};
   group.SendQueue = std::to_string(std::size(run)) + ",1";
   for (int k : run) group.SendQueue += "," + ZeroPad(k, 3);
   peer.app->telnet_session().Start(group.DeviceRequest(group.GroupQueue(0)));
@@ -160,14 +158,11 @@ TEST(TelnetRealPeer, EveryPathAgainstTheSimulator) {
 
   EXPECT_EQ(peer.Result(kEcho), "○ 正常終了");
   EXPECT_EQ(peer.Result(kCloseMid), "× 切断");
-  EXPECT_EQ(peer.Result(kBusyOpen), "× タイムアウト");
-  EXPECT_EQ(peer.Result(kBannerOnly), "× タイムアウト");
   EXPECT_EQ(peer.Result(kSlow), "○ 正常終了");
-  EXPECT_EQ(peer.Result(kSilentMid), "× タイムアウト");
   EXPECT_EQ(peer.Result(kIgnoreClose), "○ 正常終了");
   EXPECT_EQ(peer.Result(kClosingReply), "○ 正常終了");
   EXPECT_EQ(peer.Result(kWrongPassword), "× Password Error");
-  EXPECT_EQ(group.Memo2.All().back().substr(9), "終了 [成功 4 失敗 5]");
+  EXPECT_EQ(group.Memo2.All().back().substr(9), "終了 [成功 4 失敗 2]");
 
   // The simulator saw what the engine sent, and the client's answers.
   sim.Stop();

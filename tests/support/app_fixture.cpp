@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "common/files.h"
+#include "console/app.h"
+#include "monitor/icon_view.h"
 #include "monitor/system_log.h"
 
 namespace zol {
@@ -50,6 +52,12 @@ AppFixture::AppFixture(const Services& real, const std::string& folder) {
   // The deterministic run: log files written as they are handed over (the
   // writer thread's tests switch it back).
   app->system_log().log_files.SetMode(LogWriter::Mode::Inline);
+  // Every incremental rebuild of the icon view is checked against the plain
+  // one (IconView::ShadowCheck); a difference fails the test.
+  app->icons().ShadowCheck = true;
+  app->icons().OnShadowDifference = [](const std::string& difference) {
+    ADD_FAILURE() << "the incremental road differs from the plain one: " << difference;
+  };
 }
 
 AppFixture::~AppFixture() = default;

@@ -252,6 +252,9 @@ def main():
         finally:
             console.terminate()
             console.wait(timeout=10)
+        # The console ends cleanly on SIGTERM; any other end fails the run.
+        if console.returncode != 0:
+            raise SystemExit(f"road_load: the console ended with exit code {console.returncode}")
 
         log = os.path.join(folder, "traps.log")
         conf = os.path.join(folder, "snmptrapd.conf")

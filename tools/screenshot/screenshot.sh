@@ -55,9 +55,13 @@ start_display() {
 
 # end_run: the caller's console (console_pid) ends as on SIGTERM, then its
 # X server (xvfb).
+# A console that does not end cleanly fails the script at its end.
+ended_badly=""
 end_run() {
+  local rc=0
   kill -TERM "$console_pid" 2>/dev/null || true
-  wait "$console_pid" 2>/dev/null || true
+  wait "$console_pid" 2>/dev/null || rc=$?
+  [ "$rc" = 0 ] || { echo "screenshot: the console ended with exit code $rc" >&2; ended_badly=1; }
   kill "$xvfb" 2>/dev/null || true
 }
 
@@ -349,3 +353,4 @@ shots=$root/build/tools/screenshot/window_shots
 [ -x "$shots" ] || { echo "screenshot: build first ($shots missing)" >&2; exit 1; }
 QT_QPA_PLATFORM=offscreen "$shots" "$out" "$sim" >/dev/null 2>&1 || { echo "screenshot: window_shots failed" >&2; exit 1; }
 echo "screenshot: saved in $out: $(cd "$out" && echo *.png)"
+[ -z "$ended_badly" ] || exit 1

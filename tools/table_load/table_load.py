@@ -330,6 +330,10 @@ def main():
         run.stop_all()
         if not args.keep:
             shutil.rmtree(folder, ignore_errors=True)
+    # The console ends cleanly on SIGTERM; any other end (a crash, a
+    # sanitizer's report) fails the run.
+    if console.returncode != 0:
+        raise SystemExit(f"table_load: the console ended with exit code {console.returncode}")
 
 
 if __name__ == "__main__":
