@@ -150,11 +150,11 @@ void DetailGrid::TreeDataState(int R, const std::string& category) {
     row(0, "No", "記録", "ファイル名");
     const DateTime now = app.clock().Now();
     for (int i = 1; i <= n; ++i)
-      row(i, std::to_string(i), Copy(cell(dtcol::LogFlags), i, 1) == "1" ? "有効" : "無効",
+      row(i, std::to_string(i), device.LogFlag(i) == '1' ? "有効" : "無効",
           OutletCsvLogName(R, i, now));
   } else if (cat == "メモ") {
     row(0, "", "", "メモ内容");
-    g.SetCell(2, 1, cell(dtcol::DeviceMemo));
+    g.SetCell(2, 1, device.DeviceMemo());
   }
 }
 

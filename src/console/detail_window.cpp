@@ -26,9 +26,6 @@ constexpr Color kLightYellow = 0xFFFFA0;
 constexpr Color kLightGrey = 0xE0E0E0;
 constexpr Color kWhite = 0xFFFFFF;
 
-// OutletInfo field 1 (n) or 2 (m), default 1.
-int OutletInfoCount(const std::string& info, int field) { return DecimalOr(CsvFieldView(info, field), 1); }
-
 // A per-outlet word read as hexadecimal, as decimal text.
 std::string HexWordText(const std::string& list, int i) { return std::to_string(HexToInt(WordAt(list, i))); }
 
@@ -184,7 +181,7 @@ void DetailWindow::temp_output(int row) {
   for (int i = 1; i <= 8; ++i) SettingLine(i).SetCaption(std::string());
   TempStatusImg(DecimalOr(cell(dtcol::Status), 99));
 
-  const int n = std::min(OutletInfoCount(cell(dtcol::OutletInfo), 1), kShownOutlets);
+  const int n = std::min(DecimalOr(DeviceRow(table, row).OutletNum(), 1), kShownOutlets);
   const std::string& actions = cell(dtcol::TmpActions);
   for (int i = 1; i <= n; ++i) {
     const int32_t a = DecimalOr(ByteItemAt(actions, i), 0);
@@ -257,7 +254,7 @@ CellPaint DetailWindow::OlGridDrawCell(int col, int row) {
   if (OverlayRow <= 0 || row < 1 || (col != 1 && col != 2)) return p;
   const Grid& table = app.Form4().StringGrid1;
   const auto cell = [&](int c) -> const std::string& { return table.Cell(c, OverlayRow); };
-  const int n = std::min(OutletInfoCount(cell(dtcol::OutletInfo), 1), kShownOutlets);
+  const int n = std::min(DecimalOr(DeviceRow(table, OverlayRow).OutletNum(), 1), kShownOutlets);
   if (row > n) return p;
   const int i = row;
   p.texts.assign(1, CellText{});

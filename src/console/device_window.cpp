@@ -6,6 +6,7 @@
 #include "console/detail_window.h"
 #include "console/password_dialog.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 #include "monitor/monitoring.h"
 #include "telnet/device_editor.h"
@@ -58,25 +59,24 @@ void DeviceWindow::listicondata(const std::string& key, int flag) {
   const int image = DecimalOr(CopyView(key, 11, 2), 0);
   CurrentRow = row;
 
-  const Grid& table = app.Form4().StringGrid1;
-  auto cell = [&](int col) -> const std::string& { return table.Cell(col, row); };
-  const std::string& connect = cell(dtcol::ConnectInfo);
+  const DeviceRow device(app.Form4().StringGrid1, row);
+  const ConnectInfo connect = device.Connect();
 
-  const std::string method = CsvField(connect, 1);
+  const std::string& method = connect.ConnectMethod;
   BitBtn4.SetEnabled(method != "なし");
   BitBtn4.SetGlyph(method == "telnet" ? kGlyphTelnet : kGlyphBrowser);
 
-  const bool direct = CsvField(connect, 7) == "1";
+  const bool direct = connect.DirectPower == "1";
   for (Button* b : {&BitBtn7, &BitBtn8, &BitBtn9}) b->SetEnabled(direct);
   ControlEnabled = BitBtn7.Enabled();
 
-  Panel0.SetCaption(cell(dtcol::RecvDate) + " " + cell(dtcol::RecvTime));
-  Panel1.SetCaption(CsvField(cell(dtcol::OutletNames), outlet));
-  Panel2.SetCaption(cell(dtcol::DeviceName));
+  Panel0.SetCaption(device.RecvDate() + " " + device.RecvTime());
+  Panel1.SetCaption(std::string(device.OutletName(outlet)));
+  Panel2.SetCaption(device.DeviceName());
   Panel6.SetCaption(std::to_string(outlet));
-  Panel7.SetCaption(cell(dtcol::IpAddress));
+  Panel7.SetCaption(device.IpAddress());
 
-  std::string state = StateText(image, cell(dtcol::CurTemp));
+  std::string state = StateText(image, device.CurTemp());
   if (outlet == 0) {
     Panel6.SetCaption(std::string());
     state.clear();
@@ -85,7 +85,7 @@ void DeviceWindow::listicondata(const std::string& key, int flag) {
 
   // The outlet's power word; the whole device shows its first outlet.
   OlImage1.SetVisible(false);
-  const std::string word = Copy(cell(dtcol::OlWordA), outlet < 1 ? 1 : (outlet - 1) * 5 + 1, 4);
+  const std::string word = Copy(device.Cell(dtcol::OlWordA), outlet < 1 ? 1 : (outlet - 1) * 5 + 1, 4);
   if (!word.empty()) {
     // Only 1 (ON) and 0 (OFF) have a picture; any other value shows none.
     const int32_t v = HexToInt(word);
@@ -141,14 +141,14 @@ void DeviceWindow::BitBtn4Click() {
   const int row = IdFieldRow();
   app.receive_view().DetailDevice = row;
 
-  const Grid& table = app.Form4().StringGrid1;
-  const std::string& connect = table.Cell(dtcol::ConnectInfo, row);
-  const std::string host = CsvField(connect, 6) == "1" ? table.Cell(dtcol::IpAddress, row) : CsvField(connect, 2);
-  std::string port = CsvField(connect, 3);
+  const DeviceRow device(app.Form4().StringGrid1, row);
+  const ConnectInfo connect = device.Connect();
+  const std::string host = connect.SessionHost(device.IpAddress());
+  std::string port = connect.ConnectPort;
   // Nothing to open without a host; the window reports nothing. A terminal
   // or browser that could not be started is reported in a box.
   std::string failure;
-  if (CsvField(connect, 1) == "telnet") {
+  if (connect.ConnectMethod == "telnet") {
     const std::string params = port == "23" ? host : host + " " + port;
     if (!host.empty()) failure = app.shell().OpenTelnet(params);
   } else {
@@ -162,12 +162,12 @@ void DeviceWindow::BitBtn4Click() {
 void DeviceWindow::Switch(const char* word) {
   Close();
   btnmask(0);
-  const std::string& connect = app.Form4().StringGrid1.Cell(dtcol::ConnectInfo, CurrentRow);
+  const ConnectInfo connect = DeviceRow(app.Form4().StringGrid1, CurrentRow).Connect();
   SessionRequest r;
   r.mode = 1;
   r.row = CurrentRow;
   r.command = word + Panel6.Caption();
-  r.password = Scramble(CsvField(connect, 4), 0);
+  r.password = Scramble(connect.TelnetPassword, 0);
   r.owner = this;
   app.telnet_session().Start(r);
 }
@@ -175,7 +175,7 @@ void DeviceWindow::Switch(const char* word) {
 void DeviceWindow::CommandAnswered(const SessionRequest&) { btnmask(2); }
 
 void DeviceWindow::SessionFailed(const SessionRequest& r, const std::string& text, BoxKind kind) {
-  const std::string name = app.Form4().StringGrid1.Cell(dtcol::DeviceName, r.row);
+  const std::string name = DeviceRow(app.Form4().StringGrid1, r.row).DeviceName();
   app.boxes().Show(text + "\r\r" + DeviceIdText(r.row) + " " + name + " : " + r.command, kind, BoxButtons::Ok);
   btnmask(2);
 }

@@ -153,7 +153,7 @@ void Alerts::ListDataCheck(const ItemRow& row, int i, const std::string& code) {
   ListView1.SetImage(icon, StateImageOfCode(code));
   if (CodeDigit(code, 0, 99) == 2 && CodeDigit(code, 1, 99) < 8) {
     static const std::string kNoTemp = "--";
-    const std::string& cur = table.Cell(dtcol::CurTemp, r);
+    const std::string& cur = DeviceRow(table, r).CurTemp();
     const std::string& caption = ListView1.Item(icon).caption;
     if (caption.size() < 13 || caption.find("℃") != std::string::npos)
       ListView1.SetCaption(icon, TemperatureCaption(caption, cur.empty() ? kNoTemp : cur));
@@ -251,21 +251,25 @@ void DebugWindow::eMailSend1(int /*row*/) {
     Alerts::DeviceMail mail = std::move(main.MailBody.front());
     main.MailBody.erase(main.MailBody.begin());
     const int r = mail.row;
-    const Grid& table = StringGrid1;
+    const DeviceRow device(StringGrid1, r);
     std::vector<std::string> body;
-    std::string time_line = table.Cell(dtcol::RecvDate, r) + " " + table.Cell(dtcol::RecvTime, r);
-    const std::string& prev = table.Cell(dtcol::PrevRecv, r);
-    if (!CsvField(prev, 1).empty()) time_line += "   (" + CsvField(prev, 1) + " " + CsvField(prev, 2) + ")";
+    std::string time_line = device.RecvDate() + " " + device.RecvTime();
+    if (!device.PrevRecvDate().empty()) {
+      time_line += "   (";
+      time_line += device.PrevRecvDate();
+      time_line += " ";
+      time_line += device.PrevRecvTime();
+      time_line += ")";
+    }
     body.push_back(time_line);
-    body.push_back(DeviceIdText(r) + " " + table.Cell(dtcol::DeviceName, r) + " (" +
-                   table.Cell(dtcol::GroupName, r) + ")");
-    body.push_back(table.Cell(dtcol::DeviceMemo, r));
+    body.push_back(DeviceIdText(r) + " " + device.DeviceName() + " (" + device.GroupName() + ")");
+    body.push_back(device.DeviceMemo());
     body.push_back(std::string());
     body.insert(body.end(), mail.lines.begin(), mail.lines.end());
-    if (Copy(table.Cell(dtcol::NotifyFlags, r), 5, 1) == "1") {
+    if (device.NotifyFlag(5) == '1') {
       body.push_back(std::string());
-      body.push_back("IP Addr  : " + table.Cell(dtcol::IpAddress, r));
-      body.push_back("MAC Addr : " + table.Cell(dtcol::MacAddress, r));
+      body.push_back("IP Addr  : " + device.IpAddress());
+      body.push_back("MAC Addr : " + device.MacAddress());
     }
     MessageEditor& mail_form = app.frmMessageEditor();
     mail_form.Memo1.Assign(std::move(body));
@@ -275,7 +279,7 @@ void DebugWindow::eMailSend1(int /*row*/) {
           --main.MailInFlight;
           if (sent) ++main.MailCount;
         },
-        DeviceIdText(r) + " " + table.Cell(dtcol::DeviceName, r));
+        DeviceIdText(r) + " " + device.DeviceName());
     // The address rule sent nothing (silently): no place is held.
     if (!handed) --main.MailInFlight;
   }

@@ -30,4 +30,13 @@ std::string_view DeviceRow::PingWatchNum() const { return CsvFieldView(OutletInf
 std::string_view DeviceRow::PrevRecvDate() const { return CsvFieldView(PrevRecv(), 1); }
 std::string_view DeviceRow::PrevRecvTime() const { return CsvFieldView(PrevRecv(), 2); }
 
+void DeviceRowWriter::SetGroupChange(const std::string& value) {
+  constexpr int kGroupChangeField = 8;
+  std::string text = ConnectInfoText();
+  int fields = 1;
+  for (char c : text) fields += c == ',';
+  for (; fields < kGroupChangeField; ++fields) text += ',';
+  Set(dtcol::ConnectInfo, CsvSetField(text, value, kGroupChangeField));
+}
+
 }  // namespace zol

@@ -97,6 +97,9 @@ class DeviceRowWriter : public DeviceRow {
   DeviceRowWriter(Grid& table, int row) : DeviceRow(table, row), grid_(table) {}
   void Set(int col, const std::string& text) { grid_.SetCell(col, Row(), text); }
   void SetConnect(const ConnectInfo& info) { Set(dtcol::ConnectInfo, info.Text()); }
+  // ConnectInfo's GroupChange field alone: a cell of fewer than eight fields
+  // gains empty ones up to it, and the fields after it stay as they are.
+  void SetGroupChange(const std::string& value);
   void SetGroupSendResult(const std::string& text) { Set(dtcol::GroupSendResult, text); }
   void SetItemImages(const std::string& text) { Set(dtcol::ItemImages, text); }
 

@@ -311,11 +311,11 @@ void IconView::RebuildRow(int r, int64_t now, int timeout_min, const bool down[8
   RowIcons(r, &begin, &end);
   bool same = end - begin == shown.size();
   for (size_t k = 0; same && k < shown.size(); ++k) same = IconIndex[begin + k].second == shown[k].first;
-  const std::string& names = table.Cell(dtcol::OutletNames, r);
+  const DeviceRow device(table, r);
   if (same) {
     // The icons start again from the outlet's name and picture 9.
     for (size_t k = 0; k < shown.size(); ++k) {
-      const std::string_view name = CsvFieldView(names, shown[k].first);
+      const std::string_view name = device.OutletName(shown[k].first);
       if (ListView1.Item(begin + k).caption != name) ListView1.SetCaption(begin + k, std::string(name));
       ListView1.SetImage(begin + k, kImageUnknown);
     }
@@ -328,7 +328,7 @@ void IconView::RebuildRow(int r, int64_t now, int timeout_min, const bool down[8
       const int i = shown[k].first;
       IconItem icon;
       icon.image = kImageUnknown;
-      icon.caption = CsvFieldView(names, i);
+      icon.caption = device.OutletName(i);
       icon.key = ItemKey(r, i);
       KeyList.insert(KeyList.begin() + first + static_cast<long>(k), icon.key);
       IconIndex.insert(IconIndex.begin() + first + static_cast<long>(k), std::make_pair(r, i));

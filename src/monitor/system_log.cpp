@@ -11,6 +11,7 @@
 #include "console/app.h"
 #include "console/console_settings.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/item_state.h"
 
 namespace zol {
@@ -108,12 +109,12 @@ void SystemLog::AddCsvLine(std::string* out, int row, int outlet) {
 }
 
 void SystemLog::AddCsvLine(std::string* out, const ItemRow& item, int outlet, char kind) {
-  const Grid& t = app.Form4().StringGrid1;
   const int row = item.row;
-  auto word = [&](int col) { return HexToInt(CopyView(t.Cell(col, row), 5 * (outlet - 1) + 1, 4)); };
-  *out += t.Cell(21, row);  // RecvDate
+  const DeviceRow device(app.Form4().StringGrid1, row);
+  auto word = [&](int col) { return HexToInt(CopyView(device.Cell(col), 5 * (outlet - 1) + 1, 4)); };
+  *out += device.RecvDate();
   *out += ',';
-  *out += t.Cell(22, row);  // RecvTime
+  *out += device.RecvTime();
   *out += ',';
   AppendDecimal(*out, row);  // device ID
   *out += ',';
@@ -127,17 +128,17 @@ void SystemLog::AddCsvLine(std::string* out, const ItemRow& item, int outlet, ch
   *out += ',';
   AppendItemStateTriple(*out, item, outlet);  // power,ping,temperature
   *out += ',';
-  AppendDecimal(*out, word(27));  // OlWordA
+  AppendDecimal(*out, word(dtcol::OlWordA));
   *out += ',';
-  AppendDecimal(*out, word(29) / 10);  // OlWordC
+  AppendDecimal(*out, word(dtcol::OlWordC) / 10);
   *out += ',';
-  AppendDecimal(*out, word(33));  // PngJudge
+  AppendDecimal(*out, word(dtcol::PngJudge));
   *out += ',';
-  AppendDecimal(*out, word(40));  // PngExecNum
+  AppendDecimal(*out, word(dtcol::PngExecNum));
   *out += ',';
-  *out += t.Cell(61, row);  // CurTemp
+  *out += device.CurTemp();
   *out += ',';
-  AppendDecimal(*out, HexToInt(t.Cell(60, row)));  // ActionStatus
+  AppendDecimal(*out, HexToInt(device.Cell(dtcol::ActionStatus)));
 }
 
 void SystemLog::logdatasave(const std::string& file, int row, int outlet) {

@@ -10,6 +10,7 @@
 #include "console/app.h"
 #include "console/device_tree.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 #include "monitor/icon_view.h"
 #include "monitor/monitoring.h"
@@ -54,9 +55,6 @@ void SetBoxText(ComboBox& box, const std::string& text) {
   const auto at = std::find(items.begin(), items.end(), text);
   box.SetItemIndex(at == items.end() ? -1 : static_cast<int>(at - items.begin()));
 }
-
-// The flag character k (1-based) of a flag text is "1".
-bool FlagOn(const std::string& flags, int k) { return static_cast<size_t>(k) <= flags.size() && flags[static_cast<size_t>(k - 1)] == '1'; }
 
 }  // namespace
 
@@ -239,52 +237,49 @@ void DeviceEditor::EditDataGet(int R) {
   std::array<int, 8> kind{};
   std::array<std::string, 8> names;
   if (R > 0) {
-    auto cell = [&table, R](int col) -> const std::string& { return table.Cell(col, R); };
+    const DeviceRow device(table, R);
     ComboBoxEx1.SetVisible(false);
-    n = DecimalOr(CsvField(cell(dtcol::OutletInfo), 1), 1);
-    Panel33.SetCaption(cell(dtcol::IpAddress));
-    Edit9.SetText(cell(dtcol::DeviceName));
-    Panel18.SetCaption(cell(dtcol::MacAddress));
-    const std::string& icon_flags = cell(dtcol::IconFlags);
-    const std::string& kinds = cell(dtcol::ItemKinds);
-    const std::string& log_flags = cell(dtcol::LogFlags);
+    n = DecimalOr(device.OutletNum(), 1);
+    Panel33.SetCaption(device.IpAddress());
+    Edit9.SetText(device.DeviceName());
+    Panel18.SetCaption(device.MacAddress());
+    const std::string& kinds = device.ItemKinds();
     for (int k = 1; k <= 8; ++k) {
-      icon[k - 1] = FlagOn(icon_flags, k);
+      icon[k - 1] = device.IconFlag(k) == '1';
       const char c = static_cast<size_t>(k) <= kinds.size() ? kinds[static_cast<size_t>(k - 1)] : ' ';
       kind[k - 1] = c >= '0' && c <= '9' ? c - '0' : 0;
-      log[k - 1] = FlagOn(log_flags, k);
-      names[k - 1] = CsvField(cell(dtcol::OutletNames), k);
+      log[k - 1] = device.LogFlag(k) == '1';
+      names[k - 1] = device.OutletName(k);
     }
-    const std::string& connect = cell(dtcol::ConnectInfo);
-    SetBoxText(ComboBox9, CsvField(connect, 1));
-    MaskEdit1.SetText(Scramble(CsvField(connect, 4), 0));
-    Edit12.SetText(std::to_string(DecimalOr(CsvField(connect, 5), 23)));
-    CheckBox26.SetChecked(CsvField(connect, 6) == "1");
-    const bool direct = CsvField(connect, 7) == "1";
+    const ConnectInfo connect = device.Connect();
+    SetBoxText(ComboBox9, connect.ConnectMethod);
+    MaskEdit1.SetText(Scramble(connect.TelnetPassword, 0));
+    Edit12.SetText(std::to_string(connect.TelnetPortNumber()));
+    CheckBox26.SetChecked(connect.UseRecvIp == "1");
+    const bool direct = connect.DirectPower == "1";
     RadioButton1.SetChecked(direct);
     RadioButton2.SetChecked(!direct);
-    const bool group_change = CsvField(connect, 8) != "0";
+    const bool group_change = connect.GroupChange != "0";
     RadioButton3.SetChecked(group_change);
     RadioButton4.SetChecked(!group_change);
     // The panel shows this device's own result only, never the one of the
     // device loaded before.
-    const std::string& result = cell(dtcol::GroupSendResult);
+    const std::string& result = device.GroupSendResult();
     Panel51.SetCaption(result.empty() ? std::string() : "最終時間 " + result);
     BitBtn3.SetEnabled(!MaskEdit1.Text().empty());
-    Edit11.SetText(CsvField(connect, 3));
-    Edit10.SetText(CheckBox26.Checked() ? cell(dtcol::IpAddress) : CsvField(connect, 2));
-    ComboBoxEx1.SetText(cell(dtcol::GroupName));
+    Edit11.SetText(connect.ConnectPort);
+    Edit10.SetText(CheckBox26.Checked() ? device.IpAddress() : connect.ConnectIp);
+    ComboBoxEx1.SetText(device.GroupName());
     Panel44.SetCaption(ComboBoxEx1.Text());
-    MemoEdit.SetText(cell(dtcol::DeviceMemo));
-    Label1.SetCaption(cell(dtcol::DeviceInfo));
+    MemoEdit.SetText(device.DeviceMemo());
+    Label1.SetCaption(device.DeviceInfo());
     BitBtn4.SetEnabled(!Label1.Caption().empty());
-    if (!cell(dtcol::TmpActions).empty()) {
-      app.Form4().StringGrid1.SetCell(dtcol::TmpActionCopy, R, cell(dtcol::TmpActions));
+    if (!device.Cell(dtcol::TmpActions).empty()) {
+      DeviceRowWriter(app.Form4().StringGrid1, R).Set(dtcol::TmpActionCopy, device.Cell(dtcol::TmpActions));
     }
-    t = cell(dtcol::TmpActionCopy);
-    const std::string f = cell(dtcol::NotifyFlags) + kNotifyReset;
+    t = device.TmpActionCopy();
     const std::array<CheckBox*, 9> boxes = NotifyChecks();
-    for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->SetChecked(f[static_cast<size_t>(kNotifyPos[i] - 1)] == '1');
+    for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->SetChecked(device.NotifyFlag(kNotifyPos[i]) == '1');
   } else {
     Label1.SetCaption("");
     BitBtn4.SetEnabled(false);
@@ -384,7 +379,7 @@ void DeviceEditor::EditDataPut(int R) {
       form4.StringGrid2ColDelete(u);
     } else {
       row = R;
-      n = DecimalOr(CsvField(table.Cell(dtcol::OutletInfo, row), 1), 1);
+      n = DecimalOr(DeviceRow(table, row).OutletNum(), 1);
       if (TreeNode* node = DeviceNode(row)) tree.TreeView1.SetText(node, DeviceNodeText(row, Edit9.Text()));
     }
 
@@ -400,10 +395,16 @@ void DeviceEditor::EditDataPut(int R) {
     table.SetCell(dtcol::NotifyFlags, row, notify);
     table.SetCell(dtcol::LiveBase, row, "20");
     const auto bit = [](bool on) { return on ? std::string("1") : std::string("0"); };
-    table.SetCell(dtcol::ConnectInfo, row,
-                  ComboBox9.Text() + "," + Edit10.Text() + "," + Edit11.Text() + "," + Scramble(MaskEdit1.Text(), 1) +
-                      "," + Edit12.Text() + "," + bit(CheckBox26.Checked()) + "," + bit(RadioButton1.Checked()) + "," +
-                      bit(RadioButton3.Checked()));
+    ConnectInfo connect;
+    connect.ConnectMethod = ComboBox9.Text();
+    connect.ConnectIp = Edit10.Text();
+    connect.ConnectPort = Edit11.Text();
+    connect.TelnetPassword = Scramble(MaskEdit1.Text(), 1);
+    connect.TelnetPort = Edit12.Text();
+    connect.UseRecvIp = bit(CheckBox26.Checked());
+    connect.DirectPower = bit(RadioButton1.Checked());
+    connect.GroupChange = bit(RadioButton3.Checked());
+    DeviceRowWriter(table, row).SetConnect(connect);
     table.SetCell(dtcol::IpAddress, row, Panel33.Caption());
     table.SetCell(dtcol::LogFlags, row, log_flags);
     table.SetCell(dtcol::IconFlags, row, icon_flags);

@@ -11,6 +11,7 @@
 #include "console/password_dialog.h"
 #include "console/console_settings.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 #include "monitor/monitoring.h"
 #include "monitor/system_log.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kEntries = 10;
 constexpr size_t kEntryNameBytes = 20;
-constexpr int kGroupChangeField = 8;
 
 const char* const kCheckActions[] = {"全項目チェック", "全項目外し", "正常のみチェック",
                                      "失敗のみチェック", "未送信のみチェック", "チェック状態保存"};
@@ -50,15 +50,6 @@ std::string ResultMark(const std::string& line) { return Copy(line, 75, 2); }
 
 // The row of a list line: its bytes 3-5.
 int LineRow(const std::string& line) { return DecimalOr(Copy(line, 3, 3), 0); }
-
-// Field n set in a comma-separated text that has at least n fields, so a
-// short text gains empty fields instead of losing its last one.
-std::string SetPaddedField(std::string text, const std::string& value, int n) {
-  int fields = 1;
-  for (char c : text) fields += c == ',';
-  for (; fields < n; ++fields) text += ',';
-  return CsvSetField(text, value, n);
-}
 
 }  // namespace
 
@@ -251,11 +242,11 @@ void GroupTab::grplist() {
   const std::string& group = ComboBoxEx2.Text();
   const int rows = std::min(table.UsedRowCount(), table.RowCount());
   for (int id = 1; id < rows; ++id) {
-    if (table.Cell(dtcol::MacAddress, id).empty() || table.Cell(dtcol::GroupName, id) != group) continue;
-    const std::string& connect = table.Cell(dtcol::ConnectInfo, id);
-    CheckListBox1.Add(GroupListLine(id, table.Cell(dtcol::DeviceName, id), CsvField(connect, 2),
-                                    table.Cell(dtcol::GroupSendResult, id)),
-                      CsvField(connect, kGroupChangeField) == "1");
+    const DeviceRow device(table, id);
+    if (device.MacAddress().empty() || device.GroupName() != group) continue;
+    const ConnectInfo connect = device.Connect();
+    CheckListBox1.Add(GroupListLine(id, device.DeviceName(), connect.ConnectIp, device.GroupSendResult()),
+                      connect.GroupChange == "1");
   }
 }
 
@@ -291,9 +282,7 @@ void GroupTab::BitBtn6Click() {
       for (size_t i = 0; i < n; ++i) {
         const int row = LineRow(CheckListBox1[i]);
         if (row < 1 || row >= table.RowCount()) continue;
-        table.SetCell(dtcol::ConnectInfo, row,
-                      SetPaddedField(table.Cell(dtcol::ConnectInfo, row), CheckListBox1.Checked(i) ? "1" : "0",
-                                     kGroupChangeField));
+        DeviceRowWriter(table, row).SetGroupChange(CheckListBox1.Checked(i) ? "1" : "0");
       }
       app.Form4().SettingDataSave();
     } else {
@@ -440,7 +429,7 @@ SessionRequest GroupTab::DeviceRequest(int id) {
   SessionRequest r;
   r.mode = 2;
   r.row = id;
-  r.password = Scramble(CsvField(app.Form4().StringGrid1.Cell(dtcol::ConnectInfo, id), 4), 0);
+  r.password = Scramble(DeviceRow(app.Form4().StringGrid1, id).Connect().TelnetPassword, 0);
   r.script = app.Form5().Memo1.All();
   r.script_type = ScriptType;
   r.owner = this;
@@ -470,7 +459,7 @@ void GroupTab::GroupDeviceEnded(const SessionRequest& r, bool ok, const std::str
     grpmessin(DeviceIdText(r.row) + " " + reason);
   }
   const DateTime now = app.clock().Now();
-  app.Form4().StringGrid1.SetCell(dtcol::GroupSendResult, r.row, DateText(now) + " " + TimeText(now) + " " + result);
+  DeviceRowWriter(app.Form4().StringGrid1, r.row).SetGroupSendResult(DateText(now) + " " + TimeText(now) + " " + result);
   grplist();
   Panel24.SetCaption(std::to_string(GrpOkCount));
   Panel29.SetCaption(std::to_string(GrpNgCount));
@@ -531,7 +520,7 @@ void GroupTab::EndRunEarly(const std::string& current_reason) {
     const std::string reason = current ? current_reason : "未送信";
     ++GrpNgCount;
     grpmessin(DeviceIdText(id) + " " + reason);
-    table.SetCell(dtcol::GroupSendResult, id, stamp + "× " + reason);
+    DeviceRowWriter(table, id).SetGroupSendResult(stamp + "× " + reason);
     Memo2.Add("");
   }
   Panel24.SetCaption(std::to_string(GrpOkCount));

@@ -10,6 +10,7 @@
 #include "console/app.h"
 #include "console/console_settings.h"
 #include "monitor/debug_window.h"
+#include "monitor/device_row.h"
 #include "monitor/device_table.h"
 #include "telnet/group_tab.h"
 
@@ -51,7 +52,7 @@ int32_t DirectiveWait(const std::string& line) {
 // and its name, or the editor's address for the device being edited.
 static std::string SessionSubject(App& app, const SessionRequest& r) {
   if (r.row <= 0) return r.host;
-  return DeviceIdText(r.row) + " " + app.Form4().StringGrid1.Cell(dtcol::DeviceName, r.row);
+  return DeviceIdText(r.row) + " " + DeviceRow(app.Form4().StringGrid1, r.row).DeviceName();
 }
 
 TelnetSession::TelnetSession(App& a, Memo& transcript)
@@ -209,10 +210,10 @@ void TelnetSession::StartOne(const SessionRequest& r) {
       return;
     }
   } else {
-    const Grid& table = app_.Form4().StringGrid1;
-    const std::string& connect = table.Cell(dtcol::ConnectInfo, r.row);
-    port = DecimalOr(CsvField(connect, 5), 23);
-    host = CsvField(connect, 6) == "1" ? table.Cell(dtcol::IpAddress, r.row) : CsvField(connect, 2);
+    const DeviceRow device(app_.Form4().StringGrid1, r.row);
+    const ConnectInfo connect = device.Connect();
+    port = connect.TelnetPortNumber();
+    host = connect.SessionHost(device.IpAddress());
   }
 
   if (r.mode == 2 && Owner()) Owner()->GroupLog(DeviceIdText(r.row) + " 接続中[" + host + "]");

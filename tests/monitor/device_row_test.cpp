@@ -69,5 +69,28 @@ TEST(DeviceRowTest, ConnectInfoGoesBackAsItCame) {
   EXPECT_EQ(row.ConnectInfoText(), ",,,,,,,1");
 }
 
+TEST(DeviceRowTest, GroupChangeSetsItsFieldAlone) {
+  // The group tab's saved check: field 8 only; a short cell is padded up to
+  // it, a long one keeps what follows.
+  const struct {
+    const char* cell;
+    const char* value;
+    const char* stored;
+  } cases[] = {
+      {"telnet,10.0.0.5,23,AB,23,0,1,1", "0", "telnet,10.0.0.5,23,AB,23,0,1,0"},
+      {"telnet,10.0.0.5,23,AB,23,0,1,0", "1", "telnet,10.0.0.5,23,AB,23,0,1,1"},
+      {"", "1", ",,,,,,,1"},
+      {"telnet,10.0.0.5,23", "0", "telnet,10.0.0.5,23,,,,,0"},
+      {"telnet,10.0.0.5,23,AB,23,0,1", "1", "telnet,10.0.0.5,23,AB,23,0,1,1"},
+      {"telnet,10.0.0.5,23,AB,23,0,1,0,extra,more", "1", "telnet,10.0.0.5,23,AB,23,0,1,1,extra,more"},
+  };
+  for (const auto& c : cases) {
+    Grid table(70, 3);
+    table.SetCell(dtcol::ConnectInfo, 2, c.cell);
+    DeviceRowWriter(table, 2).SetGroupChange(c.value);
+    EXPECT_EQ(table.Cell(dtcol::ConnectInfo, 2), c.stored) << c.cell;
+  }
+}
+
 }  // namespace
 }  // namespace zol
