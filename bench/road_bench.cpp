@@ -28,32 +28,10 @@
 #include "monitor/system_log.h"
 #include "support/app_fixture.h"
 #include "support/datagram_hex.h"
+#include "support/full_table.h"
 
 namespace zol {
 namespace {
-
-std::string MacText(int r) {
-  char mac[32];
-  std::snprintf(mac, sizeof mac, "02:5A:3C:00:%02X:%02X", (r >> 8) & 0xFF, r & 0xFF);
-  return mac;
-}
-
-// A healthy 8-outlet device with 4 PING targets and a sensor, as the
-// simulator sends it.
-std::string HealthyDatagram(int r) {
-  std::vector<sim::OutletWords> outlets(8, sim::OutletWords{1, 1, 0});
-  std::vector<sim::PingBlock> blocks(8);
-  for (sim::PingBlock& b : blocks) {
-    b.f = {1, 1, 10, 10, 4, 1, 1, 1, 0};
-    b.targets.assign(4, sim::TargetEntry{});
-  }
-  sim::TempFields t;
-  t.actions = {0, 0, 0, 1, 0, 0, 0, 0};
-  t.cur_temp = 2350;
-  return Wire(sim::StatusDatagram(sim::Header(1), {sim::IdentRecord(FamilyMac(static_cast<std::uint32_t>(r))),
-                                                   sim::OutletRecord(outlets), sim::PingRecord(blocks, 4, 4),
-                                                   sim::TempRecord(t), sim::Rec0811(8), sim::Rec0812()}));
-}
 
 // devices registered devices, every outlet shown and logged, monitoring
 // running, the tree built, every device heard once.
@@ -65,19 +43,8 @@ void Prepare(AppFixture& f, int devices, bool plain) {
   w.LogDir = f.dir.path();
   w.SysLogMode = true;
   w.SysLogSave = true;
-  for (int r = 1; r <= devices; ++r) {
-    t.SetCell(dtcol::MacAddress, r, MacText(r));
-    t.SetCell(dtcol::LiveBase, r, "20");
-    t.SetCell(dtcol::OutletInfo, r, "8,4");
-    t.SetCell(dtcol::LogFlags, r, "11111111");
-    t.SetCell(dtcol::IconFlags, r, "11111111");
-    t.SetCell(dtcol::ItemKinds, r, "01120000");
-    t.SetCell(dtcol::DeviceName, r, "Dev" + std::to_string(r));
-    t.SetCell(dtcol::OutletNames, r, "Router,Web,DB,Sensor,Out5,Out6,Out7,Out8,");
-    t.SetCell(dtcol::GroupName, r, "G001 グループ1");
-    t.SetCell(dtcol::NotifyFlags, r, "11110000 00000000");
-    t.SetCell(dtcol::ItemImages, r, "0009 0009 0009 0009 0009 0009 0009 0009 ");
-  }
+  RegisterHealthyDevices(t, devices);
+  for (int r = 1; r <= devices; ++r) t.SetCell(dtcol::NotifyFlags, r, "11110000 00000000");
   f.app->Form4().LastDataCnt();
   f.app->tree().ComboBoxEx1.items.Add("G001 グループ1");  // the devices' group: a node per device
   f.app->tree().ReStetingData();

@@ -24,6 +24,7 @@
 #include "telnet/group_tab.h"
 #include "support/app_fixture.h"
 #include "support/datagram_hex.h"
+#include "support/full_table.h"
 #include "support/stall_gate.h"
 
 namespace zol {
@@ -33,27 +34,6 @@ uint64_t NowUs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
-}
-
-std::string MacText(int r) {
-  char mac[32];
-  std::snprintf(mac, sizeof mac, "02:5A:3C:00:%02X:%02X", (r >> 8) & 0xFF, r & 0xFF);
-  return mac;
-}
-
-std::string HealthyDatagram(int r) {
-  std::vector<sim::OutletWords> outlets(8, sim::OutletWords{1, 1, 0});
-  std::vector<sim::PingBlock> blocks(8);
-  for (sim::PingBlock& b : blocks) {
-    b.f = {1, 1, 10, 10, 4, 1, 1, 1, 0};
-    b.targets.assign(4, sim::TargetEntry{});
-  }
-  sim::TempFields t;
-  t.actions = {0, 0, 0, 1, 0, 0, 0, 0};
-  t.cur_temp = 2350;
-  return Wire(sim::StatusDatagram(sim::Header(1), {sim::IdentRecord(FamilyMac(static_cast<std::uint32_t>(r))),
-                                                   sim::OutletRecord(outlets), sim::PingRecord(blocks, 4, 4),
-                                                   sim::TempRecord(t), sim::Rec0811(8), sim::Rec0812()}));
 }
 
 // Room for the 8,000 log files, as the program makes it.
@@ -91,18 +71,7 @@ TEST(LogStallTest, AFullTableLosesNothingWhileTheLogFolderStallsThirtySeconds) {
   w.SysLogSave = true;
   w.SaveRecvData = true;
   w.Timer5.SetEnabled(true);  // the main window's 500 ms clock
-  for (int r = 1; r <= kDevices; ++r) {
-    t.SetCell(dtcol::MacAddress, r, MacText(r));
-    t.SetCell(dtcol::LiveBase, r, "20");
-    t.SetCell(dtcol::OutletInfo, r, "8,4");
-    t.SetCell(dtcol::LogFlags, r, "11111111");
-    t.SetCell(dtcol::IconFlags, r, "11111111");
-    t.SetCell(dtcol::ItemKinds, r, "01120000");
-    t.SetCell(dtcol::DeviceName, r, "Dev" + std::to_string(r));
-    t.SetCell(dtcol::OutletNames, r, "Router,Web,DB,Sensor,Out5,Out6,Out7,Out8,");
-    t.SetCell(dtcol::GroupName, r, "G001 グループ1");
-    t.SetCell(dtcol::ItemImages, r, "0009 0009 0009 0009 0009 0009 0009 0009 ");
-  }
+  RegisterHealthyDevices(t, kDevices);
   f.app->Form4().LastDataCnt();
   f.app->tree().ComboBoxEx1.items.Add("G001 グループ1");
   f.app->tree().ReStetingData();

@@ -36,6 +36,7 @@
 #include "monitor/device_table.h"
 #include "support/app_fixture.h"
 #include "support/datagram_hex.h"
+#include "support/full_table.h"
 #include "support/fake_smtp.h"
 #include "support/sim_platform.h"
 
@@ -54,12 +55,6 @@ std::string LegacyMac(std::uint16_t id) {
   return mac;
 }
 
-std::string MacText(int suffix) {
-  char mac[32];
-  std::snprintf(mac, sizeof mac, "02:5A:3C:%02X:%02X:%02X", (suffix >> 16) & 0xFF, (suffix >> 8) & 0xFF, suffix & 0xFF);
-  return mac;
-}
-
 std::string Digits(std::mt19937& rng, const std::string& alphabet, size_t n) {
   std::string out;
   for (size_t k = 0; k < n; ++k) out += alphabet[rng() % alphabet.size()];
@@ -71,7 +66,7 @@ std::vector<std::string> RandomBlock(std::mt19937& rng, int row) {
   const char* names[] = {"Router", "Web", "DB", "Sensor", "Rack-A-Intake", "温度計", "Out7", "Out8"};
   std::string outlet_names;
   for (int i = 0; i < 8; ++i) outlet_names += std::string(names[(rng() + static_cast<unsigned>(i)) % 8]) + ",";
-  return {row == kLegacyRow ? LegacyMac(kLegacyId) : MacText(row),
+  return {row == kLegacyRow ? LegacyMac(kLegacyId) : FamilyMacText(static_cast<std::uint32_t>(row)),
           "20",
           "",
           rng() % 6 == 0 ? "" : std::to_string(1 + rng() % 8) + ",4",
@@ -390,7 +385,7 @@ int RunPair(unsigned seed, int steps) {
           for (int c = 1; c <= 20; ++c) t.SetCell(c, r, block[static_cast<size_t>(c - 1)]);  // added
           t.SetCell(dtcol::ItemImages, r, "0009 0009 0009 0009 0009 0009 0009 0009 ");
         } else if (what == 2) {
-          t.SetCell(dtcol::MacAddress, r, MacText(r % kDevices + 1));  // two rows with one MAC
+          t.SetCell(dtcol::MacAddress, r, FamilyMacText(static_cast<std::uint32_t>(r % kDevices + 1)));  // two rows with one MAC
         } else {
           t.SetCell(col, r, value);
         }

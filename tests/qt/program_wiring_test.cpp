@@ -31,6 +31,7 @@
 #include "qt/program.h"
 #include "qt/main_view.h"
 #include "support/app_fixture.h"
+#include "stand_in_programs.h"
 #include "wait_for.h"
 
 namespace zol {
@@ -38,7 +39,7 @@ namespace {
 
 class ProgramWiring : public ::testing::Test {
  protected:
-  ProgramWiring() : old_path_(getenv("PATH") ? getenv("PATH") : "") {
+  ProgramWiring() {
     // Device 1 answers on telnet port 2323, device 2 on http port 8080.
     Grid& t = app.Form4().StringGrid1;
     const char* connect[2] = {"telnet,127.0.0.1,2323,", "http,127.0.0.1,8080,"};
@@ -53,39 +54,10 @@ class ProgramWiring : public ::testing::Test {
     app.Form4().LastDataCnt();
     ui.mirror().Poll();
   }
-  ~ProgramWiring() override {
-    setenv("PATH", old_path_.c_str(), 1);
-    CloseBoxes();
-  }
+  ~ProgramWiring() override { CloseBoxes(); }
 
-  // Stand-ins of the named programs in a folder that becomes the whole
-  // PATH: each writes its arguments, one a line, into NAME.args.
-  void Stubs(const std::vector<std::string>& names) {
-    const std::string bin = dir.File("bin" + std::to_string(++folders_));
-    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-    for (const std::string& n : names) {
-      const std::string path = bin + "/" + n;
-      const std::string out = dir.File(n);
-      QFile f(QString::fromStdString(path));
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out + ".tmp'\n/bin/mv '" + out + ".tmp' '" + out + ".args'\n")
-                  .c_str());
-      f.close();
-      chmod(path.c_str(), 0755);
-    }
-    setenv("PATH", bin.c_str(), 1);
-  }
-  // The arguments the stand-in received (and forgets them); empty when it
-  // did not run within the limit.
-  std::string Args(const std::string& name, int limit_ms = 5000) {
-    const QString path = QString::fromStdString(dir.File(name + ".args"));
-    if (!WaitFor([&] { return QFile::exists(path); }, limit_ms)) return std::string();
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    const std::string args = f.readAll().toStdString();
-    f.remove();
-    return args;
-  }
+  void Stubs(const std::vector<std::string>& names) { programs.Put(names); }
+  std::string Args(const std::string& name, int limit_ms = 5000) { return programs.Args(name, limit_ms); }
   // Clicks the device window's "接続(&C)" for outlet 3 of the device.
   void ConnectFromTheDeviceWindow(int device) {
     app.Form7().listicondata("000" + std::to_string(device) + " 0003 7", 0);
@@ -114,10 +86,7 @@ class ProgramWiring : public ::testing::Test {
   ProgramServices real{dir.File("zolyab4")};
   App app{real.services};
   ConsoleUi ui{app};
-  int folders_ = 0;
-
- private:
-  std::string old_path_;
+  StandInPrograms programs{dir};
 };
 
 TEST_F(ProgramWiring, EveryServiceIsWired) {

@@ -14,49 +14,20 @@
 #include <vector>
 
 #include "support/app_fixture.h"
-#include "wait_for.h"
+#include "stand_in_programs.h"
 
 namespace zol {
 namespace {
 
 class ShellTest : public ::testing::Test {
  protected:
-  ShellTest() : old_path_(getenv("PATH") ? getenv("PATH") : "") {}
-  ~ShellTest() override { setenv("PATH", old_path_.c_str(), 1); }
-
-  // Puts stubs of the named programs into a folder of their own and makes
-  // that folder the whole PATH.
-  void Stubs(const std::vector<std::string>& names) {
-    const std::string bin = dir.File("bin" + std::to_string(++folders_));
-    mkdir(bin.c_str(), 0755);
-    for (const std::string& n : names) {
-      const std::string path = bin + "/" + n;
-      const std::string out = dir.File(n);
-      QFile f(QString::fromStdString(path));
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out + ".tmp'\n/bin/mv '" + out + ".tmp' '" + out + ".args'\n")
-                  .c_str());
-      f.close();
-      chmod(path.c_str(), 0755);
-    }
-    setenv("PATH", bin.c_str(), 1);
-  }
-  // The arguments the stub received, once it has run; empty when it did not.
-  std::string Args(const std::string& name, int limit_ms = 5000) {
-    const QString path = QString::fromStdString(dir.File(name + ".args"));
-    if (!WaitFor([&] { return QFile::exists(path); }, limit_ms)) return std::string();
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll().toStdString();
-  }
+  void Stubs(const std::vector<std::string>& names) { programs.Put(names); }
+  std::string Args(const std::string& name, int limit_ms = 5000) { return programs.Args(name, limit_ms); }
   bool Exists(const std::string& name) { return access(dir.File(name).c_str(), F_OK) == 0; }
 
   TempDir dir;
+  StandInPrograms programs{dir};
   QtShell shell;
-  int folders_ = 0;
-
- private:
-  std::string old_path_;
 };
 
 TEST_F(ShellTest, TelnetRunsInTheTerminalWithItsParametersAsArguments) {
@@ -66,7 +37,6 @@ TEST_F(ShellTest, TelnetRunsInTheTerminalWithItsParametersAsArguments) {
   EXPECT_FALSE(Exists("xterm.args"));
   // The host alone, and the host with the blank of an empty port.
   for (const char* params : {"127.0.0.1", "127.0.0.1 "}) {
-    remove(dir.File("x-terminal-emulator.args").c_str());
     shell.OpenTelnet(params);
     EXPECT_EQ(Args("x-terminal-emulator"), "-e\ntelnet\n127.0.0.1\n") << params;
   }
