@@ -52,9 +52,10 @@ AppFixture::AppFixture(const Services& real, const std::string& folder) {
   // The deterministic run: log files written as they are handed over (the
   // writer thread's tests switch it back).
   app->system_log().log_files.SetMode(LogWriter::Mode::Inline);
-  // Every incremental rebuild of the icon view is checked against the plain
-  // one (IconView::ShadowCheck); a difference fails the test.
-  app->icons().ShadowCheck = true;
+  // In a test, every incremental rebuild of the icon view is checked against
+  // the plain one (IconView::ShadowCheck); a difference fails the test. A
+  // benchmark (no test running) measures the road without the check.
+  app->icons().ShadowCheck = ::testing::UnitTest::GetInstance()->current_test_info() != nullptr;
   app->icons().OnShadowDifference = [](const std::string& difference) {
     ADD_FAILURE() << "the incremental road differs from the plain one: " << difference;
   };
