@@ -68,7 +68,7 @@ end_run() {
 # start_console FOLDER DISPLAY: the console of the run folder; its pid in the
 # caller's console_pid.
 start_console() {
-  (cd "$1" && DISPLAY=$2 XDG_RUNTIME_DIR=$1 ./zolyab4 >/dev/null 2>&1) &
+  (cd "$1" && DISPLAY=$2 XDG_RUNTIME_DIR=$1 exec ./zolyab4 >/dev/null 2>&1) &
   console_pid=$!
   pids+=($console_pid)
 }
@@ -179,7 +179,7 @@ run_backup() {
   mkdir -p "$work/home/backup-zolyab" "$work/home/documents"
   cp "$work/app/zolyab4.dat" "$work/home/backup-zolyab/"
   start_display "$display"
-  (cd "$work/app" && DISPLAY=$display HOME=$work/home XDG_RUNTIME_DIR=$work ./zolv4backup >/dev/null 2>&1) &
+  (cd "$work/app" && DISPLAY=$display HOME=$work/home XDG_RUNTIME_DIR=$work exec ./zolv4backup >/dev/null 2>&1) &
   tool_pid=$!
   pids+=($tool_pid)
   sleep 2
@@ -205,7 +205,7 @@ run_settings() {
   xvfb=$!
   pids+=($xvfb)
   sleep 1
-  (cd "$work" && DISPLAY=$display XDG_RUNTIME_DIR=$work ./zolyab4 >/dev/null 2>&1) &
+  (cd "$work" && DISPLAY=$display XDG_RUNTIME_DIR=$work exec ./zolyab4 >/dev/null 2>&1) &
   console_pid=$!
   pids+=($console_pid)
   sleep 4.5
