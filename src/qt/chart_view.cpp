@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -79,6 +80,8 @@ ChartView::ChartView(App& app, Mirror& mirror) : QWidget(nullptr, Qt::Window), f
   chart = new QChart;
   chart->legend()->hide();
   chart->setMargins(QMargins(4, 4, 40, 4));  // room for the newest label at x = 99
+  // A longer or shorter title moves the plot area: the list follows it.
+  QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceOverlays(); });
   QLinearGradient ground(0, 0, 0, 1);
   ground.setCoordinateMode(QGradient::ObjectBoundingMode);
   ground.setColorAt(0, QColor(0xC8, 0xD8, 0xEC));
@@ -231,9 +234,14 @@ void ChartView::PlaceOverlays() {
   const QRect area = view->rect();
   label1->adjustSize();
   label1->move(area.right() - label1->width() - 12, 6);
-  // The list fills the chart below the status line, so neither hides the
-  // other.
-  memo1->setGeometry(area.adjusted(0, label1->geometry().bottom() + 3, 0, 0));
+  // The list fills the chart below the status line and the chart's title
+  // (the plot area begins under the title), so none of them hides another.
+  // The chart fills the view from its top left corner; the top label of the
+  // temperature axis stands half above the plot area, the title above it.
+  const int plot_top = view->frameWidth() + static_cast<int>(std::ceil(chart->plotArea().top()));
+  const int axis_label_half = QFontMetrics(axis_y->labelsFont()).height() / 2 + 1;
+  const int top = std::max(label1->geometry().bottom() + 3, plot_top - axis_label_half);
+  memo1->setGeometry(area.adjusted(0, top, 0, 0));
   label1->raise();
 }
 

@@ -7,6 +7,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -222,8 +223,18 @@ TEST_F(DetailChartViews, TheChartListFollowsTheNewestReading) {
            v.memo1->viewport()->rect().contains(v.memo1->cursorRect(c));
   };
   EXPECT_TRUE(at_end());
-  // Nothing of the status line lies over the list.
+  // Nothing of the status line or the device's title lies over the list.
   EXPECT_FALSE(v.label1->geometry().intersects(v.memo1->geometry()));
+  bool title_seen = false;
+  for (QGraphicsItem* item : v.chart->childItems()) {
+    auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+    if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+    const QRect on_view = v.view->mapFromScene(text->sceneBoundingRect()).boundingRect();
+    if (on_view.top() > v.view->height() / 2) continue;  // the axis labels below
+    title_seen = true;
+    EXPECT_FALSE(on_view.intersects(v.memo1->geometry())) << text->toPlainText().toStdString();
+  }
+  EXPECT_TRUE(title_seen);
   EXPECT_GE(v.memo1->height(), v.view->height() - 40);
   chart().ChartRefresh();
   ui.mirror().Poll();
