@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/smtp_client.h"
@@ -56,6 +57,28 @@ SmtpMail Mail(int port) {
 // A reply that did not come within its bound, or a mail over its whole bound.
 bool IsTimeOut(const std::string& error) {
   return error.find("秒待っても応答がありません") != std::string::npos || error.find("制限時間") != std::string::npos;
+}
+
+// One mail's outcome and how long it took.
+struct Delivery {
+  SmtpResult result;
+  double seconds = 0;
+};
+
+// Delivers the mails at once, each on a thread of its own, so that slow
+// servers cost the test their longest wait, not the sum.
+std::vector<Delivery> DeliverAtOnce(const SocketSmtpClient& client, const std::vector<SmtpMail>& mails) {
+  std::vector<Delivery> done(mails.size());
+  std::vector<std::thread> runs;
+  for (size_t k = 0; k < mails.size(); ++k) {
+    runs.emplace_back([&, k] {
+      const auto start = std::chrono::steady_clock::now();
+      done[k].result = client.Deliver(mails[k]);
+      done[k].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+  }
+  for (std::thread& t : runs) t.join();
+  return done;
 }
 
 // The outcome of one mail through the client.
@@ -271,18 +294,14 @@ TEST(SmtpPeer, EveryStepIsBounded) {
     sinks.push_back(std::make_unique<Sink>(c.mode));
     ASSERT_GT(sinks.back()->port(), 0) << c.mode;
   }
-  std::vector<std::thread> runs;
+  std::vector<SmtpMail> mails;
   for (size_t k = 0; k < cases.size(); ++k) {
-    runs.emplace_back([&, k] {
-      SmtpMail m = Mail(sinks[k]->port());
-      m.login = cases[k].login;
-      m.user = "zol";
-      const auto start = std::chrono::steady_clock::now();
-      cases[k].result = client.Deliver(m);
-      cases[k].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    });
+    mails.push_back(Mail(sinks[k]->port()));
+    mails.back().login = cases[k].login;
+    mails.back().user = "zol";
   }
-  for (std::thread& t : runs) t.join();
+  const std::vector<Delivery> done = DeliverAtOnce(client, mails);
+  for (size_t k = 0; k < cases.size(); ++k) std::tie(cases[k].result, cases[k].seconds) = std::tie(done[k].result, done[k].seconds);
   for (size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
     SCOPED_TRACE(c.mode);
@@ -335,19 +354,15 @@ TEST(SmtpPeerSlow, SlowButWorkingServerGetsTheMail) {
     sinks.push_back(std::make_unique<Sink>("slow:9"));
     ASSERT_GT(sinks.back()->port(), 0);
   }
-  std::vector<std::thread> runs;
+  std::vector<SmtpMail> mails;
   for (size_t k = 0; k < cases.size(); ++k) {
-    runs.emplace_back([&, k] {
-      SmtpMail m = Mail(sinks[k]->port());
-      m.login = cases[k].login;
-      m.user = "zol-user";
-      m.password = "secret";
-      const auto start = std::chrono::steady_clock::now();
-      cases[k].result = client.Deliver(m);
-      cases[k].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    });
+    mails.push_back(Mail(sinks[k]->port()));
+    mails.back().login = cases[k].login;
+    mails.back().user = "zol-user";
+    mails.back().password = "secret";
   }
-  for (std::thread& t : runs) t.join();
+  const std::vector<Delivery> done = DeliverAtOnce(client, mails);
+  for (size_t k = 0; k < cases.size(); ++k) std::tie(cases[k].result, cases[k].seconds) = std::tie(done[k].result, done[k].seconds);
   for (size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
     SCOPED_TRACE(c.login ? "login" : "no login");
